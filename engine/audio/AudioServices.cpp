@@ -1,0 +1,12 @@
+#include "engine/audio/AudioServices.h"
+
+namespace {
+AudioServices& NullAudio() {
+    static AudioServices null;
+    return null;
+}
+AudioServices* installed = nullptr;
+}  // namespace
+
+AudioServices& Audio() { return installed ? *installed : NullAudio(); }
+void SetAudioServices(AudioServices* services) { installed = services; }

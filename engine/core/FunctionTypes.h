@@ -1,0 +1,42 @@
+#pragma once
+// What the engine calls of the game's code: the entry types of the function
+// tables and the nine game callbacks.
+#include <cstdint>
+
+class node;
+class Stream;
+class GameNode;
+
+// Called with the owner of the running behaviour (a sprite, level, game
+// object, map, text, alarm or the cursor), or with a particle.
+using BehaviorFunction = void (*)(node* owner);
+// Called with the entered flag (1 on the first update in a state, 2 after a
+// path transition that re-enters, 0 otherwise) and the owner.
+using StateFunction = void (*)(std::int32_t entered, node* owner);
+// Only the low byte of the result counts.
+using ConditionFunction = bool (*)(node* owner);
+using LevelCallback = void (*)(GameNode* level);
+
+// State functions and conditions share one table; its slots hold either kind.
+using AnyFunction = void (*)();
+
+inline AnyFunction AsTableEntry(StateFunction f) { return reinterpret_cast<AnyFunction>(f); }
+inline AnyFunction AsTableEntry(ConditionFunction f) { return reinterpret_cast<AnyFunction>(f); }
+
+// The nine entry points of the game, in slot order. The engine entry calls
+// SetAssetPaths, OpenGameFile, ReadGameHeader, RegisterFunctionTables,
+// LoadGameDefinition and OnEngineReady at start-up and OnEngineShutdown at
+// shut-down; the save and load code calls the last two with its stream.
+struct GameCallbackSlots {
+    void (*OpenGameFile)() = nullptr;
+    void (*LoadGameDefinition)() = nullptr;
+    void (*RegisterFunctionTables)() = nullptr;
+    void (*ReadGameHeader)() = nullptr;
+    void (*OnEngineReady)() = nullptr;
+    void (*OnEngineShutdown)() = nullptr;
+    void (*SaveGameVariables)(Stream& stream) = nullptr;
+    void (*LoadGameVariables)(Stream& stream) = nullptr;
+    void (*SetAssetPaths)() = nullptr;
+};
+
+extern GameCallbackSlots GameCallbacks;

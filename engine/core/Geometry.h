@@ -1,0 +1,23 @@
+#pragma once
+// Rectangles and the collision, ray, grid and text code's shared tests.
+#include <cstdint>
+
+// Four i32 in the order left, top, right, bottom (the Windows RECT layout).
+struct Rect {
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t right = 0;
+    std::int32_t bottom = 0;
+    bool operator==(const Rect&) const = default;
+};
+
+// Strict on every side: rectangles that only share an edge do not overlap.
+bool RectsOverlap(const Rect& a, const Rect& b);
+// Writes the intersection into out in every case; true when it is at least 1x1.
+bool IntersectRects(Rect* out, const Rect& a, const Rect& b);
+// 1 below ymax, else 2 above ymin; plus 4 right of xmax, else 8 left of xmin.
+std::uint32_t ComputeOutCode(float x, float y, float xmin, float xmax, float ymin, float ymax);
+// Any point of the segment inside or on the rectangle; bounds in either order.
+bool SegmentIntersectsRect(float x0, float y0, float x1, float y1, float xa, float xb, float ya, float yb);
+// The centre strictly inside, or the nearest point of the rectangle within r.
+bool CircleIntersectsRect(float cx, float cy, float r, float xmin, float xmax, float ymin, float ymax);

@@ -1,0 +1,15 @@
+#include "engine/frame/FatalError.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "engine/platform/FatalSink.h"
+
+void FatalError(const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format ? format : "", args);
+    va_end(args);
+    platform::RaiseFatal("Exit error.", text);
+}
