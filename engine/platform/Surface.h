@@ -1,0 +1,70 @@
+#pragma once
+// A software drawing surface: 32-bit XRGB pixels in memory (0x00RRGGBB per
+// pixel). The back buffer, sprite frames and map images are all Surfaces, and
+// every drawing operation of the engine writes into one; both backends only
+// present the back buffer, so a headless image is exactly what a window shows.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "engine/core/Geometry.h"
+
+namespace platform {
+
+// The engine's colours are COLORREF values: 0x00BBGGRR.
+using Colorref = std::uint32_t;
+
+constexpr std::uint32_t PixelFromColorref(Colorref c) {
+    return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+constexpr Colorref ColorrefFromPixel(std::uint32_t p) {
+    return ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+}
+
+class Surface {
+public:
+    Surface() = default;
+    Surface(std::int32_t width, std::int32_t height);
+
+    std::int32_t Width() const { return width_; }
+    std::int32_t Height() const { return height_; }
+    bool IsEmpty() const { return width_ <= 0 || height_ <= 0; }
+    // Pixels per row (equal to the width).
+    std::int32_t Pitch() const { return width_; }
+
+    std::uint32_t* Pixels() { return pixels_.data(); }
+    const std::uint32_t* Pixels() const { return pixels_.data(); }
+    std::uint32_t* Row(std::int32_t y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+    const std::uint32_t* Row(std::int32_t y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+    // The pixel at (x, y), or 0 outside the surface.
+    std::uint32_t PixelAt(std::int32_t x, std::int32_t y) const;
+    void SetPixel(std::int32_t x, std::int32_t y, std::uint32_t pixel);
+
+    // Source colour key (a COLORREF; only its 24 colour bits are compared).
+    void SetColorKey(std::optional<Colorref> key) { colorKey_ = key; }
+    std::optional<Colorref> ColorKey() const { return colorKey_; }
+
+    void Fill(std::uint32_t pixel);
+    // Clipped to the surface; an empty or inverted rectangle fills nothing.
+    void FillRect(const Rect& r, std::uint32_t pixel);
+
+    struct BlitOptions {
+        bool useColorKey = false;
+        bool mirrorLeftRight = false;
+        bool mirrorUpDown = false;
+    };
+    // Copies src's rectangle to (dx, dy), same size, clipped to this surface;
+    // a source rectangle not inside src draws nothing.
+    void Blit(std::int32_t dx, std::int32_t dy, const Surface& src, const Rect& srcRect, BlitOptions options);
+    void Blit(std::int32_t dx, std::int32_t dy, const Surface& src, BlitOptions options) {
+        Blit(dx, dy, src, Rect{0, 0, src.Width(), src.Height()}, options);
+    }
+
+private:
+    std::int32_t width_ = 0;
+    std::int32_t height_ = 0;
+    std::vector<std::uint32_t> pixels_;
+    std::optional<Colorref> colorKey_;
+};
+
+}  // namespace platform
