@@ -331,3 +331,21 @@ TEST(MemoryPool, PooledClassAndOversizedDerivedClass) {
     static_cast<Bigger*>(big)->extra[255] = 1;
     delete big;
 }
+
+TEST_F(ObjectModel, TypedListLoadRejectsOtherClasses) {
+    const Bytes good = Cat({U32(1), Name32("TestItem"), U32(1), U32(4), U32(0)});
+    {
+        auto r = ReaderOver(good);
+        NodeList list;
+        LoadListOf<TestItem>(list, *r);
+        EXPECT_FALSE(r->Failed());
+        EXPECT_EQ(Values(list), (std::vector<std::uint32_t>{4}));
+    }
+    {
+        auto r = ReaderOver(good);
+        NodeList list;
+        LoadListOf<OtherItem>(list, *r);
+        EXPECT_TRUE(r->Failed());
+        EXPECT_TRUE(list.IsEmpty());
+    }
+}
