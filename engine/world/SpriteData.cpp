@@ -53,14 +53,20 @@ void MirrorShapes(Frame& f, std::int32_t state, SegmentFn seg, CircleFn circ) {
     }
 }
 
+// Values from the data can be extreme: mirror with the 32-bit wrap of the
+// original arithmetic instead of overflowing.
+std::int32_t WrapSub(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
+
 Rect MirrorRectLeftRight(const Rect& r, std::int32_t w) {
-    const std::int32_t axis = 2 * (w / 2) - 1;
-    return Rect{axis - r.right, r.top, axis - r.left, r.bottom};
+    const std::int32_t axis = WrapSub(2 * (w / 2), 1);
+    return Rect{WrapSub(axis, r.right), r.top, WrapSub(axis, r.left), r.bottom};
 }
 
 Rect MirrorRectUpDown(const Rect& r, std::int32_t h) {
-    const std::int32_t axis = 2 * (h / 2) - 1;
-    return Rect{r.left, axis - r.bottom, r.right, axis - r.top};
+    const std::int32_t axis = WrapSub(2 * (h / 2), 1);
+    return Rect{r.left, WrapSub(axis, r.bottom), r.right, WrapSub(axis, r.top)};
 }
 
 }  // namespace
@@ -116,16 +122,17 @@ void Frame::MirrorRectXY() {
 
 void Frame::MirrorHotPointsX() {
     for (int i = 0; i < kHotPointCount; ++i)
-        hotPoints[kFlipX][i] = HotPoint{width - 1 - hotPoints[kFlipPlain][i].x, hotPoints[kFlipPlain][i].y};
+        hotPoints[kFlipX][i] = HotPoint{WrapSub(WrapSub(width, 1), hotPoints[kFlipPlain][i].x), hotPoints[kFlipPlain][i].y};
 }
 void Frame::MirrorHotPointsY() {
     for (int i = 0; i < kHotPointCount; ++i)
-        hotPoints[kFlipY][i] = HotPoint{hotPoints[kFlipPlain][i].x, height - 1 - hotPoints[kFlipPlain][i].y};
+        hotPoints[kFlipY][i] = HotPoint{hotPoints[kFlipPlain][i].x, WrapSub(WrapSub(height, 1), hotPoints[kFlipPlain][i].y)};
 }
 void Frame::MirrorHotPointsXY() {
     for (int i = 0; i < kHotPointCount; ++i)
         hotPoints[kFlipXY][i] =
-            HotPoint{width - 1 - hotPoints[kFlipPlain][i].x, height - 1 - hotPoints[kFlipPlain][i].y};
+            HotPoint{WrapSub(WrapSub(width, 1), hotPoints[kFlipPlain][i].x),
+                     WrapSub(WrapSub(height, 1), hotPoints[kFlipPlain][i].y)};
 }
 
 void Frame::MirrorHotSpotX() {
