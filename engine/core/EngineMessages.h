@@ -9,6 +9,7 @@ extern const std::array<const char*, kEngineMessageCount> EngineMessageTable;
 
 // Slots used by the code (each text stands with the code that shows it).
 enum EngineMessageSlot : int {
+    kMsgCorruptSpriteData = 70,
     kMsgCannotOpenForReading = 104,
     kMsgCannotOpenForWriting = 105,
 };

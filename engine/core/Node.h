@@ -68,3 +68,22 @@ private:
     node* sentinel_;
     std::uint32_t count_ = 0;
 };
+
+#include "engine/core/Stream.h"
+
+// Loads a list whose elements must all be of class T: an element of another
+// class fails the stream (and is freed), so a file cannot put, say, a map
+// into a list of sprites.
+template <class T>
+void LoadListOf(NodeList& list, Stream& stream) {
+    const std::uint32_t n = stream.ReadCount(4);
+    for (std::uint32_t i = 0; i < n && !stream.Failed(); ++i) {
+        T* element = nullptr;
+        if (!stream.ReadObjectAs(&element) || !element) continue;
+        if (element->next || element->prev) {
+            stream.MarkFailed();
+            break;
+        }
+        list.PushFront(element);
+    }
+}
