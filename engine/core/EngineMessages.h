@@ -9,9 +9,15 @@ extern const std::array<const char*, kEngineMessageCount> EngineMessageTable;
 
 // Slots used by the code (each text stands with the code that shows it).
 enum EngineMessageSlot : int {
+    kMsgMainCharacterOutsideBox = 27,
     kMsgCorruptSpriteData = 70,
+    kMsgCorruptGameFile = 90,
     kMsgCannotOpenForReading = 104,
     kMsgCannotOpenForWriting = 105,
+    kMsgErrorSavingFile = 116,
+    kMsgErrorLoadingFile = 117,
+    kMsgErrorSavingReplay = 118,
+    kMsgErrorLoadingReplay = 119,
 };
 
 // The slot's text, or "" for a slot that holds none (never null).
