@@ -103,7 +103,9 @@ GameNode* FindLevelByNumber(std::int32_t index) {
 
 bool AddLevel(GameNode* level) {
     if (!level || level->next) return false;
-    if (FindLevelByNumber(static_cast<std::int32_t>(level->number) - 1)) return false;
+    if (level->number >= 1 && level->number <= 0x7FFFFFFFu &&
+        FindLevelByNumber(static_cast<std::int32_t>(level->number - 1)))
+        return false;
     LevelList.PushFront(level);
     return true;
 }
@@ -133,7 +135,9 @@ void KelGame::RequestLevelChange(std::int32_t index) {
 }
 
 void KelGame::RequestLevelChangeByName(const char* name) {
-    if (GameNode* level = FindLevelByName(name)) RequestLevelChange(static_cast<std::int32_t>(level->number) - 1);
+    GameNode* level = FindLevelByName(name);
+    if (level && level->number >= 1 && level->number <= 0x7FFFFFFFu)
+        RequestLevelChange(static_cast<std::int32_t>(level->number - 1));
 }
 
 void KelGame::RequestQuit() { quitRequested = 1; }
@@ -220,7 +224,7 @@ bool KelGame::WriteSave(const char* path, const char* tag) {
     if (!s) return false;
     s->WriteBytes(tag, 7);
     if (GameCallbacks.SaveGameVariables) GameCallbacks.SaveGameVariables(*s);
-    s->WriteU32(CurrentLevel->number - 1);
+    s->WriteU32(CurrentLevel->number - 1u);
     CurrentLevel->Save(*s);
     const bool written = s->Close();
     if (!written || !platform::RenameFile(Str(temporary), path)) {
@@ -423,7 +427,7 @@ bool KelGame::SaveReplay(const char* name) {
     if (!CurrentLevel || CurrentLevel->recording.keys.empty() || !name) return false;
     recording = 0;
     // The frames belong to this level; the start save must be this level's too.
-    if (ReadSaveLevelIndex(StartSavePath().c_str()) != static_cast<std::int32_t>(CurrentLevel->number) - 1) {
+    if (ReadSaveLevelIndex(StartSavePath().c_str()) != static_cast<std::int64_t>(CurrentLevel->number) - 1) {
         ShowError(kMsgErrorSavingReplay);
         return false;
     }
