@@ -9,6 +9,9 @@ extern const std::array<const char*, kEngineMessageCount> EngineMessageTable;
 
 // Slots used by the code (each text stands with the code that shows it).
 enum EngineMessageSlot : int {
+    kMsgMapBitmapMissing = 13,
+    kMsgMapBitmapUnreadable = 14,
+    kMsgMasterMapTooSmall = 15,
     kMsgCannotOpenForReading = 104,
     kMsgCannotOpenForWriting = 105,
 };
