@@ -4,6 +4,11 @@ namespace {
 constexpr std::array<const char*, kEngineMessageCount> MakeTable() {
     std::array<const char*, kEngineMessageCount> t{};
     t[kMsgCorruptSpriteData] = "The sprite data of the scene file %s is corrupt: %s.";
+    t[kMsgMapBitmapMissing] = "The bitmap file %s does not exist.";
+    t[kMsgMapBitmapUnreadable] = "Error loading the %s bitmap file.";
+    t[kMsgMasterMapTooSmall] =
+        "For the bitmap file %s to be a master map, its height and width must be greater or equal to the height "
+        "and width of the viewport.";
     t[kMsgCannotOpenForReading] = "Could not open the file %s for reading.";
     t[kMsgCannotOpenForWriting] = "Could not open the file %s for writing.";
     t[kMsgInternalError] = "Internal error!";

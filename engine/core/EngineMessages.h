@@ -11,6 +11,9 @@ extern const std::array<const char*, kEngineMessageCount> EngineMessageTable;
 enum EngineMessageSlot : int {
     kMsgCorruptSpriteData = 70,
     kMsgInternalError = 103,
+    kMsgMapBitmapMissing = 13,
+    kMsgMapBitmapUnreadable = 14,
+    kMsgMasterMapTooSmall = 15,
     kMsgCannotOpenForReading = 104,
     kMsgCannotOpenForWriting = 105,
     kMsgDisplayDepth8 = 106,
