@@ -134,6 +134,15 @@ public:
         DiscardMismatch(n, tableBefore);
         return false;
     }
+    // A reference the reader does not own (a pointer to an object that some
+    // other record owns): a back-reference gives that object; a first
+    // occurrence, which no owner could claim later, is read, deleted and gives
+    // null.
+    node* ReadBorrowedObject();
+    // A reference to an object the reader will own: only a first occurrence is
+    // taken; a back-reference to an object read before (owned elsewhere)
+    // marks the stream failed and gives null.
+    node* ReadOwnedObject();
 
     // Deepest nesting of objects being read inside one another.
     static constexpr int kMaxObjectDepth = 64;
