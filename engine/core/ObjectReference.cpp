@@ -90,6 +90,8 @@ bool Stream::ReadObjectChecked(node** out, const char* className, bool fresh) {
     }
     DiscardMismatch(n, tableBefore);
     return false;
+}
+
 node* Stream::ReadBorrowedObject() {
     const std::size_t tableBefore = objects_.size();
     node* n = ReadObject();
