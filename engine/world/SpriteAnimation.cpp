@@ -6,6 +6,15 @@
 #include "engine/world/SpriteData.h"
 #include "engine/world/SpriteWorld.h"
 
+// Truncation toward zero that stays defined for values no int holds (a
+// position or hot spot from a damaged file): NaN gives 0, the rest saturates.
+static std::int32_t TruncateToInt(float v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483647.0f) return 2147483647;
+    if (v <= -2147483648.0f) return -2147483647 - 1;
+    return static_cast<std::int32_t>(v);
+}
+
 namespace {
 float MapOffset(const Sprite& s, bool xAxis) {
     if (!s.map) return 0;
@@ -31,18 +40,22 @@ float Sprite::HotSpotYOf(const Frame* f, bool fx, bool fy) { return f ? f->hotSp
 // ---- positions ----
 
 std::int32_t Sprite::GetHotSpotX() const {
-    return static_cast<std::int32_t>(HotSpotXOf(CurrentFrame(), flippedX, flippedY));
+    return TruncateToInt(HotSpotXOf(CurrentFrame(), flippedX, flippedY));
 }
 std::int32_t Sprite::GetHotSpotY() const {
-    return static_cast<std::int32_t>(HotSpotYOf(CurrentFrame(), flippedX, flippedY));
+    return TruncateToInt(HotSpotYOf(CurrentFrame(), flippedX, flippedY));
 }
 
 float Sprite::GetX() const { return x + (hotSpotPositioning ? static_cast<float>(GetHotSpotX()) : 0.0f); }
 float Sprite::GetY() const { return y + (hotSpotPositioning ? static_cast<float>(GetHotSpotY()) : 0.0f); }
 float Sprite::GetWorldX() const { return MapOffset(*this, true) + GetX(); }
 float Sprite::GetWorldY() const { return MapOffset(*this, false) + GetY(); }
-std::int32_t Sprite::GetScreenX() const { return screenX + (hotSpotPositioning ? GetHotSpotX() : 0); }
-std::int32_t Sprite::GetScreenY() const { return screenY + (hotSpotPositioning ? GetHotSpotY() : 0); }
+std::int32_t Sprite::GetScreenX() const {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(screenX) + static_cast<std::uint32_t>(hotSpotPositioning ? GetHotSpotX() : 0));
+}
+std::int32_t Sprite::GetScreenY() const {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(screenY) + static_cast<std::uint32_t>(hotSpotPositioning ? GetHotSpotY() : 0));
+}
 
 void Sprite::SetAxis(bool xAxis, float value, bool world, std::uint8_t move) {
     const float hotSpot = hotSpotPositioning ? static_cast<float>(xAxis ? GetHotSpotX() : GetHotSpotY()) : 0.0f;
@@ -59,7 +72,7 @@ void Sprite::SetAxis(bool xAxis, float value, bool world, std::uint8_t move) {
     // The screen position shows the target even while a move runs.
     SpriteWorld& w = GetSpriteWorld();
     const float view = xAxis ? w.ViewportX() : w.ViewportY();
-    (xAxis ? screenX : screenY) = static_cast<std::int32_t>(target + offset - view);
+    (xAxis ? screenX : screenY) = TruncateToInt(target + offset - view);
 }
 
 void Sprite::SetX(float value, std::uint8_t move) { SetAxis(true, value, false, move); }
@@ -86,12 +99,12 @@ void Sprite::SetHotSpotPositioning(std::uint8_t on) {
 
 void Sprite::SetTopLeftX(float value) {
     x = value;
-    screenX = static_cast<std::int32_t>(value + MapOffset(*this, true) - GetSpriteWorld().ViewportX());
+    screenX = TruncateToInt(value + MapOffset(*this, true) - GetSpriteWorld().ViewportX());
 }
 
 void Sprite::SetTopLeftY(float value) {
     y = value;
-    screenY = static_cast<std::int32_t>(value + MapOffset(*this, false) - GetSpriteWorld().ViewportY());
+    screenY = TruncateToInt(value + MapOffset(*this, false) - GetSpriteWorld().ViewportY());
 }
 
 // ---- animation ----
@@ -207,7 +220,7 @@ void Sprite::AnchorHotSpot() {
         previousFrame = frame;
         return;
     }
-    if (static_cast<std::uint32_t>(delay + 1) < static_cast<std::uint32_t>(f->delay)) return;
+    if (static_cast<std::uint32_t>(delay) + 1u < static_cast<std::uint32_t>(f->delay)) return;
     flipStateKnown = 0;
     const Frame* p = FindFrame(spriteData, previousAnimation, previousFrame);
     if (p) {

@@ -53,14 +53,20 @@ void MirrorShapes(Frame& f, std::int32_t state, SegmentFn seg, CircleFn circ) {
     }
 }
 
+// axis - v in 32-bit two's complement: coordinates from the data may lie
+// anywhere, and a mirror of an absurd value must not be undefined.
+std::int32_t MirrorAbout(std::int32_t axis, std::int32_t v) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(axis) - static_cast<std::uint32_t>(v));
+}
+
 Rect MirrorRectLeftRight(const Rect& r, std::int32_t w) {
     const std::int32_t axis = 2 * (w / 2) - 1;
-    return Rect{axis - r.right, r.top, axis - r.left, r.bottom};
+    return Rect{MirrorAbout(axis, r.right), r.top, MirrorAbout(axis, r.left), r.bottom};
 }
 
 Rect MirrorRectUpDown(const Rect& r, std::int32_t h) {
     const std::int32_t axis = 2 * (h / 2) - 1;
-    return Rect{r.left, axis - r.bottom, r.right, axis - r.top};
+    return Rect{r.left, MirrorAbout(axis, r.bottom), r.right, MirrorAbout(axis, r.top)};
 }
 
 }  // namespace
@@ -116,16 +122,17 @@ void Frame::MirrorRectXY() {
 
 void Frame::MirrorHotPointsX() {
     for (int i = 0; i < kHotPointCount; ++i)
-        hotPoints[kFlipX][i] = HotPoint{width - 1 - hotPoints[kFlipPlain][i].x, hotPoints[kFlipPlain][i].y};
+        hotPoints[kFlipX][i] = HotPoint{MirrorAbout(width - 1, hotPoints[kFlipPlain][i].x), hotPoints[kFlipPlain][i].y};
 }
 void Frame::MirrorHotPointsY() {
     for (int i = 0; i < kHotPointCount; ++i)
-        hotPoints[kFlipY][i] = HotPoint{hotPoints[kFlipPlain][i].x, height - 1 - hotPoints[kFlipPlain][i].y};
+        hotPoints[kFlipY][i] = HotPoint{hotPoints[kFlipPlain][i].x, MirrorAbout(height - 1, hotPoints[kFlipPlain][i].y)};
 }
 void Frame::MirrorHotPointsXY() {
     for (int i = 0; i < kHotPointCount; ++i)
         hotPoints[kFlipXY][i] =
-            HotPoint{width - 1 - hotPoints[kFlipPlain][i].x, height - 1 - hotPoints[kFlipPlain][i].y};
+            HotPoint{MirrorAbout(width - 1, hotPoints[kFlipPlain][i].x),
+                     MirrorAbout(height - 1, hotPoints[kFlipPlain][i].y)};
 }
 
 void Frame::MirrorHotSpotX() {

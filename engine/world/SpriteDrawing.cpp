@@ -24,8 +24,8 @@ bool Sprite::IsOnScreen() const {
     const Frame* f = CurrentFrame();
     if (!f) return false;
     SpriteWorld& w = GetSpriteWorld();
-    return screenX + f->width >= 0 && screenY + f->height >= 0 && screenY <= w.ViewHeight() &&
-           screenX <= w.ViewWidth();
+    return std::int64_t{screenX} + f->width >= 0 && std::int64_t{screenY} + f->height >= 0 &&
+           screenY <= w.ViewHeight() && screenX <= w.ViewWidth();
 }
 
 void Sprite::Draw() {
