@@ -373,3 +373,39 @@ TEST_F(SpriteTest, ZeroVariablesSaveNoRecordsAndLoadChecksTheDisplayList) {
 }
 
 }  // namespace
+
+namespace {
+
+// Owned parts of a saved sprite (its traverser and user data) must be
+// objects the read itself made; a reference back to an object met before
+// would give that object two owners.
+TEST_F(SpriteTest, OwnedPartsMustBeFreshObjects) {
+    TestThing spare;
+    Sprite s;
+    s.spareObject = &spare;  // item 34, written with its data (id 1)
+    s.SetUserData(new TestThing());
+    std::vector<unsigned char> bytes = WrittenBytes([&](Stream& out) { s.Save(out); });
+    // The last item is the user data: 32-byte class name, u32 id, u32 value.
+    // Make it a back-reference to the spare object: id 1, no data.
+    bytes.resize(bytes.size() - 4);
+    bytes[bytes.size() - 4] = 1;
+    Sprite loaded;
+    auto in = ReaderOver(bytes);
+    loaded.Load(*in);
+    EXPECT_TRUE(in->Failed());
+    EXPECT_EQ(loaded.GetUserData(), nullptr);
+    delete loaded.spareObject;  // the one object the read made
+}
+
+TEST_F(SpriteTest, ReferencesOfTheWrongClassFailTheLoadAndAreFreed) {
+    Sprite s;
+    s.SetPathTraverser(new TestBehavior());  // not of the traverser's class
+    const auto bytes = WrittenBytes([&](Stream& out) { s.Save(out); });
+    Sprite loaded;
+    auto in = ReaderOver(bytes);
+    loaded.Load(*in);
+    EXPECT_TRUE(in->Failed());
+    EXPECT_EQ(loaded.GetPathTraverser(), nullptr);
+}
+
+}  // namespace
