@@ -11,7 +11,8 @@
 
 namespace platform {
 
-// Three ramps of 256 entries, 0 to 65535, as a display's gamma control takes them.
+// Three ramps of 256 entries, as a display's gamma control takes them; entry
+// i of the identity is i x 255 (255 x 255 is full intensity).
 struct GammaRamp16 {
     std::uint16_t red[256];
     std::uint16_t green[256];
