@@ -15,7 +15,7 @@ YAML::Node SourceFields::Load() {
     } catch (const YAML::Exception& e) {
         diag_.Error(SourcePlace{file_, e.mark.line >= 0 ? e.mark.line + 1 : 0}, e.msg);
     }
-    return YAML::Node();
+    return YAML::Node(YAML::NodeType::Undefined);
 }
 
 SourcePlace SourceFields::Place(const YAML::Node& node) const {
