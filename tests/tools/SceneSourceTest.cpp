@@ -20,17 +20,17 @@ std::string ReadText(const std::string& path) {
 }
 
 // Copies the example content, changes its level source and builds it.
-std::string BuildChanged(const std::string& from, const std::string& to, std::string* levelPath, bool* ok) {
-    TempDir* dir = new TempDir();  // kept until the process ends, so the paths in messages stay meaningful
-    std::filesystem::copy(kExample, dir->path() + "/content", std::filesystem::copy_options::recursive);
-    *levelPath = dir->path() + "/content/levels/Example.yaml";
+std::string BuildChanged(const TempDir& dir, const std::string& from, const std::string& to, std::string* levelPath,
+                         bool* ok) {
+    std::filesystem::copy(kExample, dir / "content", std::filesystem::copy_options::recursive);
+    *levelPath = dir / "content/levels/Example.yaml";
     std::string text = ReadText(*levelPath);
     std::size_t at = text.find(from);
     EXPECT_NE(at, std::string::npos) << from;
     if (at != std::string::npos) text.replace(at, from.size(), to);
     std::ofstream(*levelPath, std::ios::binary | std::ios::trunc) << text;
     std::string report;
-    *ok = BuildContent(dir->path() + "/content", dir->path() + "/out", &report);
+    *ok = BuildContent(dir / "content", dir / "out", &report);
     return report;
 }
 
@@ -74,9 +74,10 @@ TEST(SceneSourceTest, FaultsAreReportedAtTheirLine) {
         {"collision_type: 1", "collision_type: 3", "- name: pointer", "collision type 3 is unknown"},
     };
     for (const Case& c : cases) {
+        TempDir dir;
         std::string path;
         bool ok = true;
-        const std::string report = BuildChanged(c.from, c.to, &path, &ok);
+        const std::string report = BuildChanged(dir, c.from, c.to, &path, &ok);
         EXPECT_FALSE(ok) << c.to;
         const std::string place = path + ":" + std::to_string(LineOf(path, c.lineOf)) + ":";
         EXPECT_NE(report.find(place + " "), std::string::npos) << c.to << "\nwanted " << place << "\n" << report;
