@@ -1,0 +1,3 @@
+#include "engine/frame/InputLock.h"
+
+std::mutex InputLock;
