@@ -8,15 +8,12 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Behavior.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/String.h"
 #include "engine/platform/Surface.h"
 #include "engine/platform/TextDevice.h"
-#if __has_include("engine/core/Behavior.h")
-#include "engine/core/Behavior.h"
-#define QUORVEL_VARIABLE_HAS_BEHAVIOR 1
-#endif
 
 class Map;
 class Sprite;
@@ -252,9 +249,7 @@ public:
     std::int32_t* pending = nullptr;
     std::uint8_t allDecoded = 0;
     std::int32_t userDataClass = -1;
-#ifdef QUORVEL_VARIABLE_HAS_BEHAVIOR
     Behavior behavior;
-#endif
 
 private:
     void RebuildText(bool scrollAndEffect = true);
