@@ -333,4 +333,22 @@ TEST_F(MapTest, ShapeOutlinesAreDrawnInWorldCoordinates) {
     EXPECT_EQ(env.debug[2].colour, 0x00C8FF64u);
 }
 
+TEST_F(MapTest, AMapListCutInsideAnElementKeepsWhatWasMade) {
+    NodeList maps;
+    maps.PushFront(Standard().release());
+    maps.PushFront(Standard(5).release());
+    const auto bytes = WrittenBytes([&](Stream& s) { maps.Save(s); });
+    for (std::size_t cut : {bytes.size() - 1, bytes.size() / 2 + 20, std::size_t{60}}) {
+        SCOPED_TRACE(cut);
+        auto shorter = bytes;
+        shorter.resize(cut);
+        NodeList loaded;
+        auto in = ReaderOver(shorter);
+        LoadListOf<Map>(loaded, *in);
+        EXPECT_TRUE(in->Failed());
+        // The sanitizer's leak check sees any map the list dropped.
+        EXPECT_LE(loaded.GetCount(), 2u);
+    }
+}
+
 }  // namespace
