@@ -91,3 +91,24 @@ bool Stream::ReadObjectChecked(node** out, const char* className, bool fresh) {
     DiscardMismatch(n, tableBefore);
     return false;
 }
+
+node* Stream::ReadBorrowedObject() {
+    const std::size_t tableBefore = objects_.size();
+    node* n = ReadObject();
+    if (n && objects_.size() > tableBefore && objects_[tableBefore].second == n) {
+        objects_.resize(tableBefore);
+        delete n;
+        return nullptr;
+    }
+    return n;
+}
+
+node* Stream::ReadOwnedObject() {
+    const std::size_t tableBefore = objects_.size();
+    node* n = ReadObject();
+    if (n && !(objects_.size() > tableBefore && objects_[tableBefore].second == n)) {
+        failed_ = true;
+        return nullptr;
+    }
+    return n;
+}
