@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/EngineGlobals.h"
 #include "engine/core/Stream.h"
 #include "engine/world/Alarm.h"
 #include "engine/world/AlarmTrigger.h"
@@ -20,18 +21,29 @@ struct Fired {
 };
 std::vector<Fired> fired;
 
-void RecordRun(node*, node* owner) {
+void RecordRun(node* owner) {
     auto* alarm = dynamic_cast<Alarm*>(owner);
     fired.push_back({alarm, alarm ? alarm->GetTriggeringSprite() : nullptr});
 }
 
 class AlarmCheck : public testing::Test {
 protected:
+    // Behaviour function 0 records its runs; every alarm made here runs it.
     AlarmCheck() {
         fired.clear();
-        SetBehaviorRunner(&RecordRun);
+        BehaviorFunctionTable = AllocateFunctionTable<BehaviorFunction>(1);
+        BehaviorFunctionTable[0] = &RecordRun;
+        BehaviorFunctionLastIndex = 0;
     }
-    ~AlarmCheck() override { SetBehaviorRunner(nullptr); }
+    ~AlarmCheck() override {
+        FreeFunctionTables();
+        BehaviorFunctionLastIndex = -1;
+    }
+
+    static Alarm& Recording(Alarm& a) {
+        a.GetBehavior().AddFunction(0, 1);
+        return a;
+    }
 
     // A sprite with a 10 x 10 box at (x, y), moving along (dx, dy).
     AlarmProbe At(float x, float y, float dx = 0, float dy = 0, node* sprite = nullptr) {
@@ -67,6 +79,8 @@ TEST_F(AlarmCheck, TriggerModesOverASequenceOfChecks) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Alarm alarm;
+
+        Recording(alarm);
         alarm.SetTriggerOnce(c.once);
         alarm.AddCircle(CollisionCircle(100, 100, 5, 0, 0));
         for (std::size_t i = 0; i < c.touching.size(); ++i) {
@@ -86,6 +100,8 @@ TEST_F(AlarmCheck, TriggerModesOverASequenceOfChecks) {
 TEST_F(AlarmCheck, SegmentsTouchOnlyAgainstOrAcrossTheirNormal) {
     // A horizontal segment from (0, 50) to (100, 50): its normal is (0, 1).
     Alarm alarm;
+
+    Recording(alarm);
     alarm.AddSegment(CollisionSegment(0, 50, 100, 50, 0, 0, 0));
     struct Case {
         const char* what;
@@ -112,6 +128,8 @@ TEST_F(AlarmCheck, SegmentsTouchOnlyAgainstOrAcrossTheirNormal) {
 
 TEST_F(AlarmCheck, TheBoxUsesThePositionTruncatedTowardZero) {
     Alarm alarm;
+
+    Recording(alarm);
     alarm.AddSegment(CollisionSegment(-5, 0, -5, 20, 0, 0, 0));  // the line x = -5
     Check(At(-0.5f, 0), {&alarm});  // tested as x = 0: the box starts at 0
     EXPECT_TRUE(fired.empty());
@@ -122,12 +140,16 @@ TEST_F(AlarmCheck, TheBoxUsesThePositionTruncatedTowardZero) {
 
 TEST_F(AlarmCheck, InactiveOrEmptyAlarmsOnlyLoseTheirSprite) {
     Alarm inactive;
+
+    Recording(inactive);
     inactive.SetTriggerOnce(true);
     inactive.AddCircle(CollisionCircle(0, 0, 50, 0, 0));
     inactive.SetActive(0);
     inactive.SetTriggeringSprite(&spriteB);
     inactive.SetTriggerMode(kAlarmOnceFired);
     Alarm empty;
+
+    Recording(empty);
     empty.SetTriggeringSprite(&spriteB);
     Check(At(0, 0), {&inactive, &empty});
     EXPECT_TRUE(fired.empty());
@@ -138,6 +160,10 @@ TEST_F(AlarmCheck, InactiveOrEmptyAlarmsOnlyLoseTheirSprite) {
 
 TEST_F(AlarmCheck, AlarmsFireInTheOrderTheSpriteHoldsThem) {
     Alarm first, second;
+
+    Recording(first);
+
+    Recording(second);
     first.AddCircle(CollisionCircle(0, 0, 50, 0, 0));
     second.AddCircle(CollisionCircle(5, 5, 50, 0, 0));
     Check(At(0, 0), {&second, &first});
@@ -148,6 +174,8 @@ TEST_F(AlarmCheck, AlarmsFireInTheOrderTheSpriteHoldsThem) {
 
 TEST_F(AlarmCheck, OnceStateIsSharedByEveryAttachedSprite) {
     Alarm alarm;
+
+    Recording(alarm);
     alarm.SetTriggerOnce(true);
     alarm.AddCircle(CollisionCircle(0, 0, 20, 0, 0));
     int fires = 0;
@@ -166,6 +194,8 @@ TEST_F(AlarmCheck, ARemovedSpriteIsClearedFromTheAlarmsOfItsLevel) {
     auto* map = new Map("m", "BG", kMapStandard, 0, 0, 0, 0, 0, 0, 100, 100);
     env.maps.PushFront(map);
     Alarm a;
+
+    Recording(a);
     a.SetName("a");
     a.AddCircle(CollisionCircle(0, 0, 20, 0, 0));
     map->AddAlarmCopy(a);
