@@ -1,3 +1,0 @@
-#include "engine/frame/InputLock.h"
-
-std::mutex InputLock;
