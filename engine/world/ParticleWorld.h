@@ -2,8 +2,10 @@
 // What particle systems need of the rest of the world: the current level's
 // list of systems, the maps (lookup by name, kind, world position, collision
 // grid and the shapes of a grid cell), the viewport, and the back buffer's
-// pixels. The level installs the implementation; without one there is no
-// level, no map and nothing to draw on.
+// pixels. The map operations default to the level's Maps (FindMapByName and
+// the map's grid); the level installs an implementation for the rest, and
+// without one there is no level list, the viewport is at (0, 0) and nothing
+// is drawn.
 #include <cstdint>
 #include <functional>
 
@@ -40,20 +42,19 @@ public:
     // The current level's systems (new ones go to the front), or null.
     virtual NodeList* CurrentParticleSystems() { return nullptr; }
 
-    virtual node* FindMapByName(const char* name) { (void)name; return nullptr; }
-    virtual ParticleMapKind MapKind(const node* map) { (void)map; return ParticleMapKind::Standard; }
-    virtual float MapWorldX(const node* map) { (void)map; return 0.0f; }
-    virtual float MapWorldY(const node* map) { (void)map; return 0.0f; }
+    virtual node* FindMapByName(const char* name);
+    virtual ParticleMapKind MapKind(const node* map);
+    // The map's world position (0 for a map that is not standard).
+    virtual float MapWorldX(const node* map);
+    virtual float MapWorldY(const node* map);
     // false when the map has no collision grid.
-    virtual bool MapGrid(const node* map, ParticleMapGrid* grid) { (void)map; (void)grid; return false; }
+    virtual bool MapGrid(const node* map, ParticleMapGrid* grid);
     // Calls visit with each shape of cell (column, row), in the cell's order,
     // until visit returns true.
     virtual void ForEachShapeInCell(const node* map, std::int32_t column, std::int32_t row,
-                                    const std::function<bool(const ParticleShape&)>& visit) {
-        (void)map; (void)column; (void)row; (void)visit;
-    }
+                                    const std::function<bool(const ParticleShape&)>& visit);
     // Reads the object reference of a system's map from a save: null, or a
-    // map. Anything else fails the stream. The default accepts only null.
+    // map. Anything else fails the stream.
     virtual bool ReadMapReference(Stream& stream, node** map);
 
     virtual float ViewportX() { return 0.0f; }

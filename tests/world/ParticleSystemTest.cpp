@@ -616,3 +616,86 @@ TEST_F(ParticleTest, HugeSizesAndWildPositionsFromASaveDrawOnlyOnTheScreen) {
 }
 
 }  // namespace
+
+// The default world reaches the level's real maps: lookup by name, world
+// position, the grid and its shapes, and map references in saves.
+#include "engine/world/Map.h"
+#include "tests/world/FakeMapServices.h"
+
+namespace {
+
+class LevelOnly : public ParticleWorld {
+public:
+    LevelOnly() { SetParticleWorld(this); }
+    ~LevelOnly() override { SetParticleWorld(nullptr); }
+    NodeList* CurrentParticleSystems() override { return &systems; }
+    NodeList systems;
+};
+
+TEST(ParticleMapTest, RealMapsStopParticlesAndTravelInSaves) {
+    FakeMapServices env;
+    env.AddBitmap("WALLS", 256, 256);
+    env.worldWidth = 4000;
+    auto* map = new Map("walls", "WALLS", kMapStandard, 0, 1000, 0, 0, 0, 0, 640, 480);
+    map->SetCellSize(64);
+    map->AddCollisionSegment(CollisionSegment(17, 0, 17, 40, 1, 0, 0));  // facing left
+    env.maps.PushFront(map);
+    LevelOnly level;
+    BehaviorFunctionTable = AllocateFunctionTable<BehaviorFunction>(2);
+    BehaviorFunctionTable[1] = &UpdateEntry;
+    BehaviorFunctionLastIndex = 1;
+
+    auto* s = new ParticleSystem(1, -1, 1);
+    level.systems.PushFront(s);
+    s->SetPosition(5, 10);
+    s->SetMap("walls");
+    EXPECT_EQ(s->GetMap(), map);
+    EXPECT_FLOAT_EQ(s->x, -995);
+    EXPECT_FLOAT_EQ(s->GetWorldX(), 5);
+    s->SetPosition(0, 10);
+    Particle& p = s->particles[0];
+    p.SetLife(50);
+    p.SetSpeed(4);
+    p.SetCollidesWithMap(1);
+    p.SetSize(2);
+    for (int f = 0; f < 4; ++f) UpdateParticleSystems(level.systems, map);
+    EXPECT_FLOAT_EQ(s->particles[0].x, 15.0f);
+    EXPECT_EQ(s->particles[0].stopped, 1);
+
+    // Saved with the level's maps, the reference comes back as the same map;
+    // a reference to an object that is not a map fails the load.
+    const std::string path = ::testing::TempDir() + "particles_map.bin";
+    {
+        Stream w(path.c_str(), 1);
+        env.maps.Save(w);
+        s->Save(w);
+        ASSERT_TRUE(w.Close());
+    }
+    Stream in(path.c_str(), 0);
+    NodeList maps;
+    LoadListOf<Map>(maps, in);
+    ParticleSystem back;
+    back.Load(in);
+    ASSERT_FALSE(in.Failed());
+    EXPECT_EQ(back.GetMap(), maps.First());
+
+    {
+        Stream w(path.c_str(), 1);
+        ParticleSystem other(0, -1, -1);
+        other.SetMapObject(&other);  // a system where a map should be
+        other.Save(w);
+        ASSERT_TRUE(w.Close());
+    }
+    Stream bad(path.c_str(), 0);
+    ParticleSystem rejected;
+    rejected.Load(bad);
+    EXPECT_TRUE(bad.Failed());
+    EXPECT_EQ(rejected.GetMap(), nullptr);
+
+    level.systems.Clear();
+    FreeFunctionTable(BehaviorFunctionTable);
+    BehaviorFunctionTable = nullptr;
+    BehaviorFunctionLastIndex = -1;
+}
+
+}  // namespace
