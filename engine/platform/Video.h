@@ -71,6 +71,9 @@ public:
     // engine must restore its surfaces before presenting again.
     virtual PresentResult Present(const Surface& back) = 0;
     virtual std::uint64_t PresentCount() const = 0;
+    // The picture of the last present as the screen showed it, where the
+    // backend keeps one (headless); null otherwise.
+    virtual const Surface* LastPresentedImage() const { return nullptr; }
 
     // Gamma ramps exist in full screen only; they change the presented picture,
     // never the back buffer.
