@@ -385,6 +385,7 @@ void ValidateGameFile(const GameFile& g, const FunctionTables& tables, Diagnosti
     }
 
     for (const BehaviorEntry& e : g.gameBehavior) {
+        if (e.kind > kBehaviorTimer) diag.Error(e.at, "behaviour kind " + std::to_string(e.kind) + " adds nothing");
         if (e.kind == kBehaviorFunction && !inTable(e.number, tables.behaviorFunctions))
             diag.Error(e.at, "behaviour function " + std::to_string(e.number) + " is outside the table");
         if (e.kind == kBehaviorStateMachine && !inTable(e.number, static_cast<std::uint32_t>(g.stateMachines.size())))

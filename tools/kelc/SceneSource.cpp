@@ -642,6 +642,7 @@ void ValidateSceneFile(const SceneSource& source, const SceneContext& context, D
     // Header.
     const LevelHeader& h = s.header;
     if (h.worldWidth == 0 || h.worldHeight == 0) diag.Error(whole, "the world is empty");
+    if (h.reserved != 0) diag.Error(whole, "the header's reserved field is 0");
     if (h.networkLevel && (h.requiredPlayers == 0 || h.maxPlayers < h.requiredPlayers))
         diag.Error(whole, "a network level needs players, at most its maximum");
     behavior(h.behavior, whole, "the level");
