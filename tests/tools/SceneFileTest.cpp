@@ -76,6 +76,8 @@ TEST_F(ExampleLevelTest, RecordsComeOutAsWritten) {
         EXPECT_EQ(f.hotSpotX, 8.0f);
         EXPECT_EQ(f.hotPoints[1], (std::array<std::int32_t, 2>{8, 8}));
         EXPECT_EQ(f.collisionRect, (std::array<std::int32_t, 4>{0, 0, 15, 15}));  // the whole frame
+        EXPECT_EQ(f.colorKey, 0x00D0D0D0u);
+        EXPECT_EQ(f.useColorKey, 1);
     }
     // A box is four segments wound so that each normal (-dy, dx) points out.
     const std::vector<CollisionShape>& box = dot.animations[0].frames[0].shapes;

@@ -128,7 +128,8 @@ FrameRecord ReadFrame(SourceFields& f, const Templates& templates, const YAML::N
     if (fr.bitmap.empty()) f.Error(n, "a frame names its bitmap");
     if (!f.Has(n, "size")) f.Error(n, "a frame gives its size [width, height]");
     Pair(f, n, "size", fr.width, fr.height);
-    fr.colorKey = Color(f, n, "key", fr.colorKey);
+    // Grey 208, the key colour the art generator draws around its shapes.
+    fr.colorKey = Color(f, n, "key", 0x00D0D0D0);
     Pair(f, n, "motion", fr.motionX, fr.motionY);
     fr.delay = I32(f, n, "delay", 0);
     Pair(f, n, "may_flip", fr.mayFlipX, fr.mayFlipY);
