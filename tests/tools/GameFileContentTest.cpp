@@ -30,8 +30,10 @@ protected:
         messages_ = new std::string(diag.Text());
         TempDir dir;
         std::string error;
-        if (WriteGameFile(source_->game, dir / "KELGAME", &error)) bytes_ = new std::vector<std::uint8_t>(ReadFile(dir / "KELGAME"));
-        else bytes_ = new std::vector<std::uint8_t>();
+        if (WriteGameFile(source_->game, dir / "KELGAME", &error))
+            bytes_ = new std::vector<std::uint8_t>(ReadFile(dir / "KELGAME"));
+        else
+            bytes_ = new std::vector<std::uint8_t>();
         decoded_ = new GameFile();
         decodeError_ = new std::string();
         DecodeGameFile(bytes_->data(), bytes_->size(), decoded_, decodeError_);
@@ -105,12 +107,12 @@ TEST_F(GameFileContentTest, HeaderTimersPatternGameBehaviourAndTail) {
 }
 
 TEST_F(GameFileContentTest, LevelTable) {
-    const char* names[] = {"Opening",         "Menu",           "Main_Game",          "Main_Game_Easy",
-                           "Main_Game_Difficult", "Survival_Mode", "Network",         "End_Game_Normal",
-                           "End_Game_Easy",   "End_Game_Difficult", "End_Game_Lose",  "End_Game_Surv",
-                           "End_Game_Lose100", "End_Game_Surv100", "End_Game_Hax",    "instruct1",
-                           "instruct2",       "instruct3",      "instruct4",          "instruct5",
-                           "instruct6",       "story",          "halloffameinfo"};
+    const char* names[] = {
+        "Opening",       "Menu",          "Main_Game",        "Main_Game_Easy",   "Main_Game_Difficult",
+        "Survival_Mode", "Network",       "End_Game_Normal",  "End_Game_Easy",    "End_Game_Difficult",
+        "End_Game_Lose", "End_Game_Surv", "End_Game_Lose100", "End_Game_Surv100", "End_Game_Hax",
+        "instruct1",     "instruct2",     "instruct3",        "instruct4",        "instruct5",
+        "instruct6",     "story",         "halloffameinfo"};
     ASSERT_EQ(decoded_->levels.size(), 23u);
     for (std::int32_t k = 0; k < 23; ++k) {
         const LevelRecord& l = decoded_->levels[k];
@@ -128,12 +130,12 @@ struct MachineRow {
 };
 MachineRow IndexMap(int m) {
     static const MachineRow rows[] = {
-        {0, 19, 7, 1},      {20, 41, 9, 3},     {42, 65, 9, 3},     {66, 89, 9, 3},     {90, 113, 9, 3},
-        {114, 137, 9, 3},   {138, 159, 9, 3},   {160, 163, 2, 0},   {164, 167, 2, 0},   {168, 171, 2, 0},
-        {172, 175, 2, 0},   {176, 179, 2, 0},   {180, 183, 2, 0},   {184, 189, 3, 0},   {190, 195, 3, 0},
-        {196, 201, 3, 0},   {202, 280, 35, 29}, {281, 359, 35, 31}, {360, 438, 35, 29}, {439, 449, 6, 4},
-        {450, 450, 1, 0},   {451, 456, 3, 0},   {457, 462, 3, 0},   {463, 468, 3, 0},   {469, 474, 3, 0},
-        {475, 480, 3, 0},   {481, 482, 2, 0},   {483, 484, 2, 0},
+        {0, 19, 7, 1},    {20, 41, 9, 3},     {42, 65, 9, 3},     {66, 89, 9, 3},     {90, 113, 9, 3},
+        {114, 137, 9, 3}, {138, 159, 9, 3},   {160, 163, 2, 0},   {164, 167, 2, 0},   {168, 171, 2, 0},
+        {172, 175, 2, 0}, {176, 179, 2, 0},   {180, 183, 2, 0},   {184, 189, 3, 0},   {190, 195, 3, 0},
+        {196, 201, 3, 0}, {202, 280, 35, 29}, {281, 359, 35, 31}, {360, 438, 35, 29}, {439, 449, 6, 4},
+        {450, 450, 1, 0}, {451, 456, 3, 0},   {457, 462, 3, 0},   {463, 468, 3, 0},   {469, 474, 3, 0},
+        {475, 480, 3, 0}, {481, 482, 2, 0},   {483, 484, 2, 0},
     };
     if (m < 28) return rows[m];
     // 28 to 48: six entries each, four for 30 to 36 and 48.

@@ -12,9 +12,9 @@
 #include <yaml-cpp/yaml.h>
 
 #include "tools/formats/BehaviorRecord.h"
+#include "tools/formats/SourcePlace.h"
 #include "tools/kelc/Diagnostics.h"
 #include "tools/kelc/Expression.h"
-#include "tools/formats/SourcePlace.h"
 
 namespace kelc {
 
