@@ -1,6 +1,5 @@
 #include "tools/kelc/GameSource.h"
 
-#include <regex>
 #include <set>
 
 #include "tools/kelc/SourceFields.h"
@@ -17,15 +16,18 @@ void ReadRun(SourceFields& f, const YAML::Node& node, StateMachineRecord& m) {
         f.Error(node, "run must be written first-last");
         return;
     }
-    static const std::regex pattern(R"(^\s*(\d+)\s*(?:-\s*(\d+))?\s*$)");
-    std::smatch match;
     const std::string& text = node.Scalar();
-    if (!std::regex_match(text, match, pattern)) {
+    const std::size_t dash = text.find('-');
+    std::int64_t first = 0, last = 0;
+    bool ok = dash == std::string::npos
+                  ? ParseWholeNumber(text, &first) && (last = first, true)
+                  : ParseWholeNumber(text.substr(0, dash), &first) && ParseWholeNumber(text.substr(dash + 1), &last);
+    if (!ok || first < 0 || last > kI32Max) {
         f.Error(node, "run must be written first-last, not \"" + text + "\"");
         return;
     }
-    m.runFirst = std::stoi(match[1]);
-    m.runLast = match[2].matched ? std::stoi(match[2]) : m.runFirst;
+    m.runFirst = static_cast<std::int32_t>(first);
+    m.runLast = static_cast<std::int32_t>(last);
     if (m.runLast < m.runFirst) f.Error(node, "the run \"" + text + "\" ends before it starts");
 }
 
@@ -33,16 +35,19 @@ void ReadTransition(SourceFields& f, const YAML::Node& node, StateRecord& s) {
     // "T if C" or "T always".
     TransitionRecord t;
     t.at = f.Place(node);
-    static const std::regex pattern(R"(^\s*(\d+)\s+(?:if\s+(\d+)|(always))\s*$)");
-    std::smatch match;
-    std::string text = node.IsScalar() ? node.Scalar() : std::string();
-    if (!std::regex_match(text, match, pattern)) {
+    const std::string text = node.IsScalar() ? node.Scalar() : std::string();
+    const std::vector<std::string> words = Words(text);
+    std::int64_t target = 0, condition = 0;
+    const bool withCondition = words.size() == 3 && words[1] == "if" && ParseWholeNumber(words[2], &condition);
+    const bool always = words.size() == 2 && words[1] == "always";
+    if (words.empty() || !ParseWholeNumber(words[0], &target) || target < 0 || target > kI32Max ||
+        (!withCondition && !always) || condition < 0 || condition > kI32Max) {
         f.Error(node, "a transition is written \"T if C\" or \"T always\", not \"" + text + "\"");
         return;
     }
-    t.target = static_cast<std::uint32_t>(std::stoul(match[1]));
-    if (match[2].matched) {
-        t.condition = std::stoi(match[2]);
+    t.target = static_cast<std::uint32_t>(target);
+    if (withCondition) {
+        t.condition = static_cast<std::int32_t>(condition);
         t.always = 0;
     } else {
         t.condition = -1;

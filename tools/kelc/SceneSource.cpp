@@ -2,7 +2,6 @@
 
 #include <functional>
 #include <map>
-#include <regex>
 #include <set>
 
 #include "tools/kelc/ArtSource.h"

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <yaml-cpp/yaml.h>
 
@@ -64,6 +65,12 @@ private:
     std::string file_;
     Diagnostics& diag_;
 };
+
+// A whole number written in decimal, with an optional sign, nothing else
+// around it but blanks; false when the text is not one (or too long).
+bool ParseWholeNumber(const std::string& text, std::int64_t* out);
+// The blank-separated words of a text.
+std::vector<std::string> Words(const std::string& text);
 
 // Named records that others "use": their fields under the user's own.
 using Templates = std::map<std::string, YAML::Node>;
