@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <sstream>
 #include <set>
 
 #include "support/TempDir.h"
@@ -278,6 +280,51 @@ TEST_F(GameFileContentTest, OpeningRunsEveryStateOnceEachWithItsOwnFunction) {
     }
     EXPECT_EQ(visited.size(), 31u);
     EXPECT_EQ(state, 23);
+}
+
+}  // namespace
+}  // namespace kelc
+
+namespace kelc {
+namespace {
+
+// What the build packs for the game: the game file, and the bitmaps and
+// sounds the game names, in the formats the engine loads.
+TEST(BuiltContentTest, TheManifestListsTheGameFileAndTheNamedArtAndSounds) {
+    std::ifstream in(std::string(QUORVEL_CONTENT_DIR) + "/content.manifest");
+    ASSERT_TRUE(in) << QUORVEL_CONTENT_DIR;
+    std::map<std::string, std::string> paths;  // "TYPE NAME" to path
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        std::string type, name, path;
+        words >> type >> name >> path;
+        paths[type + " " + name] = path;
+    }
+    std::vector<std::string> wanted = {"RCDATA KELGAME",      "WAVE MOUSECLICK",  "WAVE INCOME",
+                                       "WAVE SMILEDEATH",     "WAVE NINJADEATH1", "WAVE NINJADEATH4",
+                                       "BITMAP SPAWNPAD_SPAWNPAD_0_0"};
+    for (char tier = 'A'; tier <= 'J'; ++tier) {
+        wanted.push_back(std::string("BITMAP BUYMONS_BUYMONS") + tier + "_0_0");
+        wanted.push_back(std::string("BITMAP BUYMONS_BUYMONS") + tier + "_OVER_0_0");
+    }
+    for (const std::string& w : wanted) EXPECT_TRUE(paths.count(w)) << w;
+
+    // The spawn pad is 64 x 64; its hot point 0 at (18, 18) lies on the pad.
+    const std::vector<std::uint8_t> pad = ReadFile(paths["BITMAP SPAWNPAD_SPAWNPAD_0_0"]);
+    ASSERT_GE(pad.size(), 54u);
+    EXPECT_EQ(pad[18] | pad[19] << 8, 64);
+    EXPECT_EQ(pad[22] | pad[23] << 8, 64);
+    // Every sound is 8-bit mono PCM at 22,050 Hz.
+    for (const auto& [key, path] : paths) {
+        if (key.rfind("WAVE ", 0) != 0) continue;
+        const std::vector<std::uint8_t> w = ReadFile(path);
+        ASSERT_GE(w.size(), 44u) << key;
+        EXPECT_EQ(w[20] | w[21] << 8, 1) << key;
+        EXPECT_EQ(w[22] | w[23] << 8, 1) << key;
+        EXPECT_EQ(w[24] | w[25] << 8 | w[26] << 16, 22050) << key;
+        EXPECT_EQ(w[34], 8) << key;
+    }
 }
 
 }  // namespace
