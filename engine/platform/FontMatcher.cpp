@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <tuple>
 #include <utility>
 
 namespace platform {
@@ -92,9 +93,16 @@ FontLibraryLock::~FontLibraryLock() { Mutex().unlock(); }
 std::optional<FontMatch> MatchFont(const char* family, std::int32_t weight, bool italic) {
     FontLibraryLock lock;
     if (weight <= 0) weight = 400;
-    if (auto m = MatchWithFontconfig(family, weight, italic)) return m;
+    // Texts rebuild their fonts on every font setter: matches are remembered.
+    static std::map<std::tuple<std::string, std::int32_t, bool>, std::optional<FontMatch>> cache;
+    auto key = std::make_tuple(std::string(family ? family : ""), weight, italic);
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    std::optional<FontMatch> m = MatchWithFontconfig(family, weight, italic);
     // A configuration that knows nothing of the family still has some face.
-    return MatchWithFontconfig("sans-serif", weight, italic);
+    if (!m) m = MatchWithFontconfig("sans-serif", weight, italic);
+    if (cache.size() > 256) cache.clear();
+    cache.emplace(std::move(key), m);
+    return m;
 }
 
 FontFace::~FontFace() {
