@@ -13,9 +13,11 @@
 namespace platform {
 namespace {
 
+// The library, its lock and the face cache live to the very end: fonts held
+// by static objects may be released after every other static is gone.
 std::recursive_mutex& Mutex() {
-    static std::recursive_mutex m;
-    return m;
+    static auto* m = new std::recursive_mutex;
+    return *m;
 }
 
 struct Library {
@@ -23,20 +25,17 @@ struct Library {
     Library() {
         if (FT_Init_FreeType(&library) != 0) library = nullptr;
     }
-    ~Library() {
-        if (library) FT_Done_FreeType(library);
-    }
 };
 
 Library& TheLibrary() {
-    static Library lib;
-    return lib;
+    static auto* lib = new Library;
+    return *lib;
 }
 
 // Faces stay loaded while a font uses them; the cache holds weak references.
 std::map<std::pair<std::string, std::int32_t>, std::weak_ptr<FontFace>>& FaceCache() {
-    static std::map<std::pair<std::string, std::int32_t>, std::weak_ptr<FontFace>> cache;
-    return cache;
+    static auto* cache = new std::map<std::pair<std::string, std::int32_t>, std::weak_ptr<FontFace>>;
+    return *cache;
 }
 
 // Initialises fontconfig once and releases its configuration at exit.
