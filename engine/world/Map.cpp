@@ -14,6 +14,7 @@
 KEL_DEFINE_CLASS(Map, "Map")
 
 Map DefaultMap;
+Map DummyMap;
 
 namespace {
 constexpr std::size_t kTextCapacity = 10;
