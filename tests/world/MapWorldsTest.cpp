@@ -2,6 +2,7 @@
 
 #include "engine/world/Map.h"
 #include "engine/world/MapWorlds.h"
+#include "engine/world/ViewPort.h"
 #include "world/FakeMapServices.h"
 
 namespace {
@@ -40,6 +41,25 @@ TEST(MapWorlds, SpritesAndTextsReachTheLevelsMaps) {
     texts.ResetMapTextLists();
     EXPECT_TRUE(map->GetTexts().empty());
     env.maps.Clear();
+}
+
+TEST(LevelMapServices, AnswersFromTheLevelsViewportAndMaps) {
+    ViewPort view(2000, 1000, 0, 0, 640, 480);
+    view.SetX(100);
+    view.Scroll(30, 0);
+    view.CommitPending();
+    NodeList maps;
+    LevelMapServices services;
+    services.Attach(&view, &maps, 2000, 1000);
+    EXPECT_FLOAT_EQ(services.ViewX(), 130);
+    EXPECT_FLOAT_EQ(services.ViewWidth(), 640);
+    EXPECT_FLOAT_EQ(services.ScrollDeltaX(), 30);
+    EXPECT_FLOAT_EQ(services.WorldWidth(), 2000);
+    EXPECT_EQ(services.LevelMaps(), &maps);
+    services.Attach(nullptr, nullptr, 640, 480);
+    EXPECT_FLOAT_EQ(services.ViewX(), 0);
+    EXPECT_FLOAT_EQ(services.ScrollDeltaX(), 0);
+    EXPECT_EQ(services.LevelMaps(), nullptr);
 }
 
 }  // namespace
