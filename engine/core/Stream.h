@@ -143,10 +143,12 @@ public:
     // occurrence, which no owner could claim later, is read, deleted and gives
     // null.
     node* ReadBorrowedObject();
-    // A reference to an object the reader will own: only a first occurrence is
-    // taken; a back-reference to an object read before (owned elsewhere)
-    // marks the stream failed and gives null.
-    node* ReadOwnedObject();
+    // Reads a reference that must be of the named class (or null), for
+    // classes the reader cannot name as a type. Fails like ReadObjectAs.
+    bool ReadObjectOfClass(const char* className, node** out);
+    // Whether the last ReadObject made a new object (rather than giving back
+    // one met before): an owner may only take objects that nobody else holds.
+    bool LastReadCreated() const { return lastReadCreated_; }
 
     // Deepest nesting of objects being read inside one another.
     static constexpr int kMaxObjectDepth = 64;
@@ -168,4 +170,5 @@ private:
     bool failed_ = false;
     bool writeFailed_ = false;
     int depth_ = 0;
+    bool lastReadCreated_ = false;
 };

@@ -14,6 +14,7 @@ class Stream;
 class GameNode;
 class Map;
 class Sprite;
+class MovementPattern;
 namespace platform {
 class Surface;
 }
@@ -60,9 +61,13 @@ public:
     virtual node* FindAlarm(Map* /*map*/, const char* /*name*/) { return nullptr; }
     // The static default map a failed sprite lookup gives the dummy sprite.
     virtual Map* GetDummyMap() { return nullptr; }
-    // A map as the object it is saved as, and back (null for another class).
+    // A map as the object it is saved as, and back.
     virtual node* MapAsNode(Map* /*map*/) { return nullptr; }
     virtual Map* NodeAsMap(node* /*object*/) { return nullptr; }
+    // The class names a saved sprite's references must carry.
+    virtual const char* MapClassName() { return "Map"; }
+    virtual const char* AlarmClassName() { return "Alarm"; }
+    virtual const char* PathTraverserClassName() { return "PathStateMachineTraverser"; }
 
     // ---- viewport, display and process state ----
     virtual float ViewportX() { return 0; }
@@ -76,6 +81,29 @@ public:
     // Debug drawing in world coordinates (the viewport is subtracted there).
     virtual void DrawLine(float /*x1*/, float /*y1*/, float /*x2*/, float /*y2*/, std::uint32_t /*colour*/) {}
     virtual void DrawCircle(float /*x*/, float /*y*/, float /*radius*/, std::uint32_t /*colour*/) {}
+
+    // ---- the scripting parts a sprite holds ----
+    // A new behaviour and a new local variable (by default objects of the
+    // registered classes "Behavior" and "Variable", else plain nodes).
+    virtual node* MakeBehavior();
+    virtual node* MakeVariable();
+    // Behavior::operator= (nothing while the target runs) and Variable::operator=.
+    virtual void AssignBehavior(node& /*to*/, const node& /*from*/) {}
+    virtual void AssignVariable(node& /*to*/, const node& /*from*/) {}
+    // A deep copy of a path traverser (by default its Clone).
+    virtual node* CopyPathTraverser(const node& from);
+    // StopFollowing, then SetState with the station.
+    virtual void SetPathStation(node& /*traverser*/, std::int32_t /*station*/) {}
+    // Draws the traverser's path state machine for the sprite.
+    virtual void DrawPath(node& /*traverser*/, std::uint32_t /*colour*/, Sprite& /*sprite*/) {}
+    // The vectors of a movement pattern: unit direction times length.
+    virtual std::int32_t MovementPatternVectorCount(const MovementPattern* /*pattern*/) { return 0; }
+    virtual void MovementPatternVector(const MovementPattern* /*pattern*/, std::int32_t /*i*/, float& dx, float& dy) {
+        dx = dy = 0;
+    }
+    // Called as a sprite of a level is destroyed, so that what refers to it
+    // (alarm triggers, the re-sort queue, the cursor) lets go of it.
+    virtual void SpriteRemoved(Sprite* /*sprite*/) {}
 
     // ---- the mouse and the input lock ----
     virtual bool HasMouse() { return false; }

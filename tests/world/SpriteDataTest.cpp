@@ -11,7 +11,7 @@
 #include "engine/world/SpriteData.h"
 #include "engine/world/SpriteWorld.h"
 #include "world/SpriteDataBlock.h"
-#include "world/StreamBytes.h"
+#include "support/StreamBytes.h"
 
 namespace {
 
@@ -66,11 +66,11 @@ protected:
     }
 
     static std::vector<unsigned char> Block(const std::vector<EntrySpec>& entries) {
-        return WriteToBytes([&](Stream& s) { WriteSpriteDataBlock(s, entries); });
+        return WrittenBytes([&](Stream& s) { WriteSpriteDataBlock(s, entries); });
     }
     // Reads the bytes; returns the fatal text, or "" when the block was accepted.
     std::string Read(const std::vector<unsigned char>& bytes, std::uint32_t* endPosition = nullptr) {
-        auto in = ReadFromBytes(bytes);
+        auto in = ReaderOver(bytes);
         try {
             ReadSpriteDataBlock(*in, "MAIN_GAME", reinterpret_cast<GameNode*>(&levelToken));
         } catch (const platform::FatalErrorRaised& e) {
@@ -353,7 +353,7 @@ TEST_F(SpriteDataTest, ReadSpriteDataUsesTheLevelsSceneStream) {
     EXPECT_EQ(SpriteDataTable[0].animationCount, 0);
 
     const auto bytes = Block({EntrySpec{0, {AnimationSpec{}, AnimationSpec{}}}});
-    auto in = ReadFromBytes(bytes);
+    auto in = ReaderOver(bytes);
     world.stream = in.get();
     ReadSpriteData(nullptr);
     EXPECT_EQ(SpriteDataTable[0].animationCount, 2);

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +14,10 @@
 
 namespace platform {
 namespace {
+
+// Ctrl+C and a polite kill close the window like its close button.
+volatile std::sig_atomic_t closeSignalled = 0;
+extern "C" void OnCloseSignal(int) { closeSignalled = 1; }
 
 // The whole keyboard, from the shared table.
 std::uint32_t KeyCodeFromScancode(SDL_Scancode s) { return sdl::KeyCodeFromScancode(static_cast<std::int32_t>(s)); }
@@ -34,6 +39,8 @@ bool SdlVideo::InitVideo() {
         return false;
     }
     videoStarted_ = true;
+    std::signal(SIGINT, OnCloseSignal);
+    std::signal(SIGTERM, OnCloseSignal);
     // The system's screen saver and monitor power-down stay off while we run.
     SDL_DisableScreenSaver();
     return true;
@@ -168,6 +175,10 @@ void SdlVideo::SetGammaRamp(const GammaRamp16& ramp) {
 
 void SdlVideo::Pump() {
     if (!videoStarted_) return;
+    if (closeSignalled) {
+        closeSignalled = 0;
+        events_.push_back({WindowEventType::CloseRequested});
+    }
     SDL_Event e;
     const std::uint32_t now = Milliseconds();
     while (SDL_PollEvent(&e)) {
