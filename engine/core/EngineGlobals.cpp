@@ -1,5 +1,7 @@
 #include "engine/core/EngineGlobals.h"
 
+#include <unordered_map>
+
 #include "engine/core/Node.h"
 #include "engine/core/Stream.h"
 #include "engine/platform/Files.h"
@@ -129,10 +131,32 @@ AnyFunction GetStateMachineFunction(std::int32_t i) {
     return Lookup(StateMachineFunctionTable, i, INT32_MAX);
 }
 
-StateFunction GetStateFunction(std::int32_t i) { return reinterpret_cast<StateFunction>(GetStateMachineFunction(i)); }
+namespace {
+std::unordered_map<AnyFunction, TableFunctionKind>& FunctionKinds() {
+    static std::unordered_map<AnyFunction, TableFunctionKind> kinds;
+    return kinds;
+}
+}  // namespace
+
+void NoteTableFunctionKind(AnyFunction f, TableFunctionKind kind) {
+    if (f) FunctionKinds()[f] = kind;
+}
+
+TableFunctionKind TableFunctionKindOf(AnyFunction f) {
+    const auto it = FunctionKinds().find(f);
+    return it == FunctionKinds().end() ? TableFunctionKind::kUnknown : it->second;
+}
+
+StateFunction GetStateFunction(std::int32_t i) {
+    const AnyFunction f = GetStateMachineFunction(i);
+    if (TableFunctionKindOf(f) == TableFunctionKind::kCondition) return nullptr;
+    return reinterpret_cast<StateFunction>(f);
+}
 
 ConditionFunction GetConditionFunction(std::int32_t i) {
-    return reinterpret_cast<ConditionFunction>(GetStateMachineFunction(i));
+    const AnyFunction f = GetStateMachineFunction(i);
+    if (TableFunctionKindOf(f) == TableFunctionKind::kState) return nullptr;
+    return reinterpret_cast<ConditionFunction>(f);
 }
 
 LevelCallback GetLevelCallback(std::int32_t i) { return Lookup(LevelCallbackTable, i, INT32_MAX); }

@@ -10,8 +10,21 @@ extern const std::array<const char*, kEngineMessageCount> EngineMessageTable;
 // Slots used by the code (each text stands with the code that shows it).
 enum EngineMessageSlot : int {
     kMsgCorruptSpriteData = 70,
+    kMsgInternalError = 103,
+    kMsgMapBitmapMissing = 13,
+    kMsgMapBitmapUnreadable = 14,
+    kMsgMasterMapTooSmall = 15,
     kMsgCannotOpenForReading = 104,
     kMsgCannotOpenForWriting = 105,
+    kMsgDisplayDepth8 = 106,
+    kMsgDisplayDepth16 = 107,
+    kMsgDisplayDepth24 = 108,
+    kMsgDisplayDepth32 = 109,
+    kMsgModeNotSupported = 110,
+    kMsgNoSaverSettings = 112,
+    kMsgSecondInstance = 113,
+    kMsgSoundDevice = 114,
+    kMsgGraphicsStartup = 115,
 };
 
 // The slot's text, or "" for a slot that holds none (never null).

@@ -20,8 +20,23 @@ using LevelCallback = void (*)(GameNode* level);
 // State functions and conditions share one table; its slots hold either kind.
 using AnyFunction = void (*)();
 
-inline AnyFunction AsTableEntry(StateFunction f) { return reinterpret_cast<AnyFunction>(f); }
-inline AnyFunction AsTableEntry(ConditionFunction f) { return reinterpret_cast<AnyFunction>(f); }
+// Each entry made here is noted with its kind, so that a lookup of one kind
+// (GetStateFunction, GetConditionFunction) never hands out a function of the
+// other: data that names a state function as a condition finds nothing.
+enum class TableFunctionKind : std::uint8_t { kUnknown = 0, kState = 1, kCondition = 2 };
+void NoteTableFunctionKind(AnyFunction f, TableFunctionKind kind);
+TableFunctionKind TableFunctionKindOf(AnyFunction f);
+
+inline AnyFunction AsTableEntry(StateFunction f) {
+    const auto entry = reinterpret_cast<AnyFunction>(f);
+    NoteTableFunctionKind(entry, TableFunctionKind::kState);
+    return entry;
+}
+inline AnyFunction AsTableEntry(ConditionFunction f) {
+    const auto entry = reinterpret_cast<AnyFunction>(f);
+    NoteTableFunctionKind(entry, TableFunctionKind::kCondition);
+    return entry;
+}
 
 // The nine entry points of the game, in slot order. The engine entry calls
 // SetAssetPaths, OpenGameFile, ReadGameHeader, RegisterFunctionTables,

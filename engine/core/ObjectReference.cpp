@@ -30,7 +30,6 @@ void Stream::WriteObject(const node* object) {
 }
 
 node* Stream::ReadObject() {
-    lastReadCreated_ = false;
     if (failed_) return nullptr;
     const std::uint32_t start = Tell();
     std::uint32_t head = 0;
@@ -64,23 +63,7 @@ node* Stream::ReadObject() {
     ++depth_;
     object->Load(*this);
     --depth_;
-    lastReadCreated_ = true;
     return object;
-}
-
-bool Stream::ReadObjectOfClass(const char* className, node** out) {
-    *out = nullptr;
-    const std::size_t tableBefore = objects_.size();
-    node* n = ReadObject();
-    if (!n) return !failed_;
-    const char* name = n->GetClassName();
-    if (className && name && std::strcmp(name, className) == 0) {
-        *out = n;
-        return !failed_;
-    }
-    DiscardMismatch(n, tableBefore);
-    lastReadCreated_ = false;
-    return false;
 }
 
 void Stream::DiscardMismatch(node* n, std::size_t tableBefore) {
@@ -91,4 +74,41 @@ void Stream::DiscardMismatch(node* n, std::size_t tableBefore) {
         objects_.resize(tableBefore);
         delete n;
     }
+}
+
+bool Stream::ReadObjectChecked(node** out, const char* className, bool fresh) {
+    *out = nullptr;
+    const std::size_t tableBefore = objects_.size();
+    node* n = ReadObject();
+    if (!n) return !failed_;
+    const bool madeHere = objects_.size() > tableBefore && objects_[tableBefore].second == n;
+    const char* actual = n->GetClassName();
+    const bool classOk = !className || (actual && std::strcmp(actual, className) == 0);
+    if (classOk && !failed_ && (madeHere || !fresh)) {
+        *out = n;
+        return true;
+    }
+    DiscardMismatch(n, tableBefore);
+    return false;
+}
+
+node* Stream::ReadBorrowedObject() {
+    const std::size_t tableBefore = objects_.size();
+    node* n = ReadObject();
+    if (n && objects_.size() > tableBefore && objects_[tableBefore].second == n) {
+        objects_.resize(tableBefore);
+        delete n;
+        return nullptr;
+    }
+    return n;
+}
+
+node* Stream::ReadOwnedObject() {
+    const std::size_t tableBefore = objects_.size();
+    node* n = ReadObject();
+    if (n && !(objects_.size() > tableBefore && objects_[tableBefore].second == n)) {
+        failed_ = true;
+        return nullptr;
+    }
+    return n;
 }

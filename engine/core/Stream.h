@@ -83,6 +83,11 @@ public:
 
     // Object references (the object model): see ObjectReference.cpp.
     void WriteObject(const node* object);
+    // Reads a reference that must be null or of the named class (any class
+    // when className is null). With fresh set, a back-reference to an object
+    // read earlier fails too: the caller is to own the object. On failure
+    // *out is null and an object this read made is deleted.
+    bool ReadObjectChecked(node** out, const char* className, bool fresh);
     node* ReadObject();
     bool ReadObject(node** out) {
         *out = ReadObject();
@@ -105,12 +110,39 @@ public:
         return false;
     }
 
-    // Reads a reference that must be of the named class (or null), for
-    // classes the reader cannot name as a type. Fails like ReadObjectAs.
-    bool ReadObjectOfClass(const char* className, node** out);
-    // Whether the last ReadObject made a new object (rather than giving back
-    // one met before): an owner may only take objects that nobody else holds.
-    bool LastReadCreated() const { return lastReadCreated_; }
+    // Reads a reference to an object that the caller will own: null, or an
+    // object of class T made by this read. A back-reference to an object read
+    // earlier fails the read (it has an owner already), as does another class.
+    // On failure *out is null and an object the read made is deleted.
+    template <class T>
+    bool ReadNewObjectAs(T** out) {
+        static_assert(std::is_base_of_v<node, T>);
+        *out = nullptr;
+        std::size_t tableBefore = objects_.size();
+        node* n = ReadObject();
+        if (!n) return !failed_;
+        if (objects_.size() <= tableBefore || objects_[tableBefore].second != n) {
+            failed_ = true;
+            return false;
+        }
+        T* t = dynamic_cast<T*>(n);
+        if (t && !failed_) {
+            *out = t;
+            return true;
+        }
+        // A failed load or another class: nobody else can hold it yet.
+        DiscardMismatch(n, tableBefore);
+        return false;
+    }
+    // A reference the reader does not own (a pointer to an object that some
+    // other record owns): a back-reference gives that object; a first
+    // occurrence, which no owner could claim later, is read, deleted and gives
+    // null.
+    node* ReadBorrowedObject();
+    // A reference to an object the reader will own: only a first occurrence is
+    // taken; a back-reference to an object read before (owned elsewhere)
+    // marks the stream failed and gives null.
+    node* ReadOwnedObject();
 
     // Deepest nesting of objects being read inside one another.
     static constexpr int kMaxObjectDepth = 64;
@@ -132,5 +164,4 @@ private:
     bool failed_ = false;
     bool writeFailed_ = false;
     int depth_ = 0;
-    bool lastReadCreated_ = false;
 };

@@ -1,0 +1,5 @@
+#include "engine/frame/ScreenEffectHooks.h"
+
+void CreateScreenEffects() {}
+void DeleteScreenEffects() {}
+bool AnyScreenEffectRunning() { return false; }

@@ -1,0 +1,61 @@
+#pragma once
+// What maps and alarms need of the level, the viewport and the display. The
+// owners of those (the level, the viewport, the display) install an
+// implementation; until then the defaults below apply: a 640 x 480 view at
+// (0, 0) on a 640 x 480 world, no level maps, no back buffer, no bitmaps,
+// and debug drawing that goes nowhere.
+#include <cstdint>
+#include <memory>
+
+#include "engine/core/String.h"
+#include "engine/platform/Surface.h"
+
+class NodeList;
+
+class MapServices {
+public:
+    virtual ~MapServices() = default;
+
+    // The current level's viewport: position in world coordinates, view
+    // size, and the scroll applied at the end of the last frame.
+    virtual float ViewX() const { return 0.0f; }
+    virtual float ViewY() const { return 0.0f; }
+    virtual float ViewWidth() const { return 640.0f; }
+    virtual float ViewHeight() const { return 480.0f; }
+    virtual float ScrollDeltaX() const { return 0.0f; }
+    virtual float ScrollDeltaY() const { return 0.0f; }
+
+    // The current level's world size.
+    virtual float WorldWidth() const { return 640.0f; }
+    virtual float WorldHeight() const { return 480.0f; }
+
+    // The current level's maps in priority order, or null without a level.
+    virtual NodeList* LevelMaps() { return nullptr; }
+
+    // The window is inactive or the game paused: maps draw nothing.
+    virtual bool IsInactive() const { return false; }
+    // The back buffer maps draw into; null draws nothing.
+    virtual platform::Surface* BackSurface() { return nullptr; }
+
+    // The bitmap folder + name (resource first, then file) as a surface whose
+    // source colour key is the COLORREF given; null when it cannot be had.
+    virtual std::unique_ptr<platform::Surface> LoadBitmapSurface(const String& folder, const String& name,
+                                                                 std::uint32_t colorKey);
+    // Whether a file of that name exists in the folder (to tell a missing
+    // bitmap from an unreadable one).
+    virtual bool BitmapFileExists(const String& folder, const String& name);
+
+    // Debug outlines in world coordinates, COLORREF colours.
+    virtual void DrawDebugLine(float x1, float y1, float x2, float y2, std::uint32_t colour);
+    virtual void DrawDebugCircle(float x, float y, float radius, std::uint32_t colour);
+};
+
+MapServices& GetMapServices();
+// Not owned; null puts the defaults back.
+void SetMapServices(MapServices* services);
+
+// Nearest integer, halves towards zero (2.5 gives 2, -2.5 gives -2, 2.6
+// gives 3); saturates at the i32 range, NaN gives 0.
+std::int32_t RoundHalfTowardZero(float v);
+// Toward zero, saturating; NaN gives 0.
+std::int32_t TruncateToInt(float v);
