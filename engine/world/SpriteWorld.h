@@ -29,8 +29,6 @@ public:
     // (nothing when neither exists).
     virtual void CreateSound(GameNode* /*level*/, const char* /*name*/, const char* /*fileName*/,
                              std::uint8_t /*loop*/, std::uint32_t /*restartPercentage*/) {}
-    // Releases every frame surface of the sprite-data table.
-    virtual void ReleaseAllFrameSurfaces() {}
 
     // ---- the current level ----
     // Display list 0..15 of the current level, or null without a level.
