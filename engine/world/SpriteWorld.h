@@ -1,8 +1,8 @@
 #pragma once
-// What the sprites and their graphics reach of the level, the viewport, the
-// display and the process state, as one narrow service. The level and display
-// code install their own; until then the null world answers: no level, a
-// viewport at (0, 0) of 1024 x 768, nothing inactive, nothing drawn.
+// What the sprites and their graphics reach of the level and the viewport, as
+// one narrow service that the level code installs. Until then the default
+// answers: no level and a viewport at (0, 0) of 1024 x 768; the back buffer,
+// the inactive flag and debug drawing are the display's own.
 #include <cstdint>
 
 #include "engine/core/Geometry.h"
@@ -48,12 +48,12 @@ public:
     virtual std::int32_t ViewWidth() { return 1024; }
     virtual std::int32_t ViewHeight() { return 768; }
     // The process is inactive (focus lost or paused): nothing is drawn.
-    virtual bool IsInactive() { return false; }
+    virtual bool IsInactive();
     // The back buffer sprites draw into (null: nothing is drawn).
-    virtual platform::Surface* BackSurface() { return nullptr; }
+    virtual platform::Surface* BackSurface();
     // Debug drawing in world coordinates (the viewport is subtracted there).
-    virtual void DrawLine(float /*x1*/, float /*y1*/, float /*x2*/, float /*y2*/, std::uint32_t /*colour*/) {}
-    virtual void DrawCircle(float /*x*/, float /*y*/, float /*radius*/, std::uint32_t /*colour*/) {}
+    virtual void DrawLine(float x1, float y1, float x2, float y2, std::uint32_t colour);
+    virtual void DrawCircle(float x, float y, float radius, std::uint32_t colour);
 
     // Called as a sprite of a level is destroyed, so that what refers to it
     // (alarm triggers, the re-sort queue, the cursor) lets go of it.
