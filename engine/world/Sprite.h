@@ -106,8 +106,9 @@ public:
     void ForgetTouchedSprite(const Sprite* other);
 
     // ---- positions (map-relative, world and screen) ----
-    float GetX() const;
-    float GetY() const;
+    // Also what the path and pattern code read as the sprite's position.
+    float GetX() const override;
+    float GetY() const override;
     float GetWorldX() const;
     float GetWorldY() const;
     std::int32_t GetScreenX() const;
