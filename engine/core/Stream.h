@@ -170,5 +170,4 @@ private:
     bool failed_ = false;
     bool writeFailed_ = false;
     int depth_ = 0;
-    bool lastReadCreated_ = false;
 };
