@@ -7,16 +7,16 @@
 
 class MapSpriteWorld : public SpriteWorld {
 public:
-    Map* FindMapByName(const char* name) override;
-    std::int32_t MapKind(const Map* map) override;
-    float MapPositionX(const Map* map) override;
-    float MapPositionY(const Map* map) override;
-    float MapWorldX(const Map* map) override;
-    float MapWorldY(const Map* map) override;
-    node* FindAlarm(Map* map, const char* name) override;
-    Map* GetDummyMap() override;
-    node* MapAsNode(Map* map) override;
-    Map* NodeAsMap(node* object) override;
+    Map* FindMapByName(const char* name);
+    std::int32_t MapKind(const Map* map);
+    float MapPositionX(const Map* map);
+    float MapPositionY(const Map* map);
+    float MapWorldX(const Map* map);
+    float MapWorldY(const Map* map);
+    node* FindAlarm(Map* map, const char* name);
+    Map* GetDummyMap();
+    node* MapAsNode(Map* map);
+    Map* NodeAsMap(node* object);
 };
 
 class MapTextWorld : public TextWorld {
