@@ -93,3 +93,30 @@ node* Stream::ReadObjectOfClass(const char* className, bool (*keep)(const node*)
     }
     return n;
 }
+
+bool Stream::ReadObjectChecked(node** out, const char* className, bool fresh) {
+    *out = nullptr;
+    const std::size_t tableBefore = objects_.size();
+    node* n = ReadObject();
+    if (!n) return !failed_;
+    const bool madeHere = objects_.size() > tableBefore && objects_[tableBefore].second == n;
+    const char* actual = n->GetClassName();
+    const bool classOk = !className || (actual && std::strcmp(actual, className) == 0);
+    if (classOk && !failed_ && (madeHere || !fresh)) {
+        *out = n;
+        return true;
+    }
+    DiscardMismatch(n, tableBefore);
+    return false;
+}
+
+node* Stream::ReadBorrowedObject() {
+    const std::size_t tableBefore = objects_.size();
+    node* n = ReadObject();
+    if (n && objects_.size() > tableBefore && objects_[tableBefore].second == n) {
+        objects_.resize(tableBefore);
+        delete n;
+        return nullptr;
+    }
+    return n;
+}

@@ -83,6 +83,11 @@ public:
 
     // Object references (the object model): see ObjectReference.cpp.
     void WriteObject(const node* object);
+    // Reads a reference that must be null or of the named class (any class
+    // when className is null). With fresh set, a back-reference to an object
+    // read earlier fails too: the caller is to own the object. On failure
+    // *out is null and an object this read made is deleted.
+    bool ReadObjectChecked(node** out, const char* className, bool fresh);
     node* ReadObject();
     bool ReadObject(node** out) {
         *out = ReadObject();
@@ -129,6 +134,11 @@ public:
         DiscardMismatch(n, tableBefore);
         return false;
     }
+    // A reference the reader does not own (a pointer to an object that some
+    // other record owns): a back-reference gives that object; a first
+    // occurrence, which no owner could claim later, is read, deleted and gives
+    // null.
+    node* ReadBorrowedObject();
 
     // Reads a reference to an object of the named class (or null); a back-
     // reference is fine. Another class fails the read, and an object made by

@@ -1,8 +1,15 @@
-// The program's entry. Until the application exists this only says so: it
-// opens no window and runs no game.
-#include <cstdio>
+// The program's entry: the game stores its callbacks, then the engine runs.
+#include <string>
+#include <vector>
 
-int main(int, char**) {
-    std::puts("Quorvel: the engine's foundation is built; the application (window, levels, game) is not yet.");
-    return 0;
+#include "engine/frame/Application.h"
+#include "engine/frame/GameEntry.h"
+
+// Replaced by the game's own definition when the game is linked in.
+__attribute__((weak)) void InstallGameCallbacks(GameCallbackSlots&) {}
+
+int main(int argc, char** argv) {
+    InstallGameCallbacks(GameCallbacks);
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    return RunApplication(arguments);
 }

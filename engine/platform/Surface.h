@@ -60,6 +60,24 @@ public:
         Blit(dx, dy, src, Rect{0, 0, src.Width(), src.Height()}, options);
     }
 
+    // GDI-style drawing, shared by both backends. Coordinates are pixels of
+    // this surface; everything is clipped to it.
+
+    // A one-pixel line from (x1, y1) to (x2, y2); the end pixel is not drawn.
+    void DrawLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::uint32_t pixel);
+    // Connected lines through the points (each end pixel left to the next
+    // segment, the last one not drawn). Repeat the first point to close it.
+    void DrawPolyline(const std::int32_t* xs, const std::int32_t* ys, std::int32_t count, std::uint32_t pixel);
+    // The outline of the ellipse inscribed in the box [left, right) x [top, bottom).
+    // An empty or inverted box draws nothing.
+    void DrawEllipse(const Rect& box, std::uint32_t pixel);
+    // Whole surface minus a rectangular hole; an empty or inverted hole fills all.
+    void FillOutsideRect(const Rect& hole, std::uint32_t pixel);
+    // Whole surface minus the elliptic region of the box; an empty or inverted box fills all.
+    void FillOutsideEllipse(const Rect& box, std::uint32_t pixel);
+    // True when pixel (x, y) lies in the elliptic region of the box.
+    static bool InsideEllipse(const Rect& box, std::int32_t x, std::int32_t y);
+
 private:
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;

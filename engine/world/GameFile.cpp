@@ -17,7 +17,7 @@
 #include "engine/world/LevelHooks.h"
 
 DisplaySettings GameFileDisplaySettings;
-std::uint8_t ScreenSaverMode = 0;
+// ScreenSaverMode belongs to the application (engine/frame/Application.cpp).
 
 namespace {
 

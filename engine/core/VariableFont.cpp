@@ -1,0 +1,100 @@
+// Variable fonts: the font description, the font on the back buffer's text
+// device, and the extents of every single character.
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/TextWorld.h"
+#include "engine/core/Variable.h"
+
+void Variable::FillFontDescription() {
+    logFont.escapement = 0;
+    logFont.orientation = 0;
+    logFont.weight = fontWeight;
+    logFont.italic = static_cast<std::uint8_t>(italic);
+    logFont.underline = static_cast<std::uint8_t>(underline);
+    logFont.strikeOut = static_cast<std::uint8_t>(strikeOut);
+    logFont.charSet = 1;
+    logFont.outPrecision = 0;
+    logFont.clipPrecision = 0;
+    logFont.quality = 0;
+    logFont.pitchAndFamily = 0;
+    logFont.SetFaceName(fontName.c_str());
+}
+
+void Variable::RebuildFont() {
+    FillFontDescription();
+    RebuildFontParts(kAllFontParts);
+}
+
+void Variable::RebuildFontParts(unsigned parts) {
+    platform::Surface* surface = GetTextWorld().BackSurface();
+    if (!surface) return;
+    platform::TextDevice dc(*surface);
+    constexpr double kPerPoint = -1.0 / 72.0;
+    if (parts & kFontHeight)
+        logFont.height = static_cast<std::int32_t>(dc.LogPixelsY() * static_cast<double>(fontHeight) * kPerPoint);
+    if (parts & kFontWidth)
+        logFont.width = static_cast<std::int32_t>(static_cast<double>(dc.LogPixelsX() * fontWidth) * kPerPoint);
+    if (parts & kFontWeight) logFont.weight = fontWeight;
+    if (parts & kFontFace) logFont.SetFaceName(fontName.c_str());
+    if (parts & kFontItalic) logFont.italic = static_cast<std::uint8_t>(italic);
+    if (parts & kFontStrikeOut) logFont.strikeOut = static_cast<std::uint8_t>(strikeOut);
+    if (parts & kFontUnderline) logFont.underline = static_cast<std::uint8_t>(underline);
+
+    font = platform::Font::Create(logFont);
+    if (!font) return;
+    const platform::Font* previous = dc.SelectFont(font.get());
+    dc.SetBackgroundTransparent(true);
+    dc.SetTextColor(color);
+    for (int c = 0; c < 256; ++c) {
+        charExtents[c] = platform::TextSize{};
+        const char one = static_cast<char>(c);
+        platform::TextSize size;
+        if (dc.GetTextExtent(&one, 1, &size)) charExtents[c] = size;
+    }
+    dc.SelectFont(previous);
+}
+
+void Variable::SetColor(Colorref c) {
+    color = c;
+    RebuildFontParts(kFontHeight | kFontWidth | kFontWeight);
+}
+
+void Variable::SetFontName(const char* faceName) {
+    // The name is taken only when the font can be rebuilt with it.
+    if (!GetTextWorld().BackSurface()) return;
+    fontName = faceName ? faceName : "Arial";
+    RebuildFontParts(kFontFace);
+}
+
+void Variable::SetFontWidth(std::int32_t points) {
+    fontWidth = points;
+    RebuildFontParts(kFontWidth);
+}
+
+void Variable::SetFontHeight(float points) {
+    fontHeight = points;
+    RebuildFontParts(kFontHeight);
+}
+
+void Variable::SetFontWeight(std::uint32_t weight) {
+    // Whole hundreds up to 900; weights past 2^31 count as heavy, not negative.
+    const std::uint32_t rounded = weight / 100 * 100;
+    fontWeight = static_cast<std::int32_t>(rounded > 900 ? 900 : rounded);
+    RebuildFontParts(kFontWeight);
+}
+
+void Variable::SetItalic(std::uint8_t on) {
+    italic = on;
+    RebuildFontParts(kFontItalic);
+}
+
+void Variable::SetStrikeOut(std::uint8_t on) {
+    strikeOut = on;
+    RebuildFontParts(kFontStrikeOut);
+}
+
+void Variable::SetUnderline(std::uint8_t on) {
+    underline = on;
+    RebuildFontParts(kFontUnderline);
+}

@@ -1,0 +1,146 @@
+#pragma once
+// Text on software surfaces: fonts described as the engine's data describes
+// them (face name, height, width, weight, italic, underline, strike-out, at a
+// logical 96 dots per inch), matched to installed faces through fontconfig and
+// rasterised with FreeType. Text bytes are Windows-1252. Both backends draw
+// through this one rasteriser, so headless images equal windowed ones.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/platform/Surface.h"
+
+namespace platform {
+
+// A font request. height < 0: the em height in pixels is -height; height > 0:
+// the cell height (ascent + descent) in pixels; 0: a default of 16 pixels.
+// width != 0: the average character width in pixels is |width| (the glyphs are
+// scaled horizontally to give it); 0 keeps the face's own proportions.
+// weight: 0 to 1000, 400 normal and 700 bold; 0 counts as normal.
+struct FontDescription {
+    std::int32_t height = 0;
+    std::int32_t width = 0;
+    std::int32_t escapement = 0;
+    std::int32_t orientation = 0;
+    std::int32_t weight = 0;
+    std::uint8_t italic = 0;
+    std::uint8_t underline = 0;
+    std::uint8_t strikeOut = 0;
+    std::uint8_t charSet = 1;
+    std::uint8_t outPrecision = 0;
+    std::uint8_t clipPrecision = 0;
+    std::uint8_t quality = 0;
+    std::uint8_t pitchAndFamily = 0;
+    char faceName[32] = {};  // at most 31 characters and the terminator
+
+    void SetFaceName(const char* name);
+};
+
+struct TextSize {
+    std::int32_t cx = 0;
+    std::int32_t cy = 0;
+};
+
+class FontFace;
+
+// One created font: a face at one size. Immutable once created.
+class Font {
+public:
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    // A font for the description, or null when no face at all can be loaded.
+    // A face name that is not installed falls back to the closest face that
+    // fontconfig offers (in the end any sans-serif face).
+    static std::unique_ptr<Font> Create(const FontDescription& description);
+
+    const FontDescription& Description() const { return description_; }
+    // The family and file of the face that was matched.
+    const std::string& FamilyName() const;
+    const std::string& FilePath() const;
+
+    std::int32_t Ascent() const { return ascent_; }
+    std::int32_t Descent() const { return descent_; }
+    // The cell height of every character: ascent + descent.
+    std::int32_t CellHeight() const { return ascent_ + descent_; }
+    // The advance of one Windows-1252 byte in whole pixels. Control codes
+    // (below 0x20) advance 0 and draw nothing.
+    std::int32_t Advance(unsigned char c) const { return advances_[c]; }
+
+    // The extent of count bytes: {sum of advances, cell height}.
+    TextSize Extent(const char* text, std::int32_t count) const;
+
+    // Draws count bytes with the cell's top-left at (x, y), blended onto the
+    // surface in colour (anti-aliased), clipped to the surface; underline and
+    // strike-out are drawn across each character's advance.
+    void Draw(Surface& target, std::int32_t x, std::int32_t y, const char* text, std::int32_t count,
+              Colorref colour) const;
+
+private:
+    Font() = default;
+    struct Glyph;
+    const Glyph& GlyphFor(unsigned char c) const;
+    void DrawLines(Surface& target, std::int32_t x, std::int32_t y, std::int32_t width, Colorref colour) const;
+
+    FontDescription description_;
+    std::shared_ptr<FontFace> face_;
+    void* size_ = nullptr;  // the FreeType size object of this font
+    double scaleX_ = 1.0;   // horizontal scaling for the requested width
+    bool emboldenSynthetic_ = false;
+    bool obliqueSynthetic_ = false;
+    std::int32_t ascent_ = 0;
+    std::int32_t descent_ = 0;
+    std::int32_t underlinePos_ = 0;  // below the baseline, pixels
+    std::int32_t underlineThickness_ = 1;
+    std::int32_t strikePos_ = 0;  // above the baseline, pixels
+    std::int32_t strikeThickness_ = 1;
+    std::array<std::int32_t, 256> advances_{};
+    mutable std::array<std::unique_ptr<Glyph>, 256> glyphs_;
+};
+
+// A drawing context on one surface, for the span of one drawing: the selected
+// font, the background mode and the text colour. Like a window-system device
+// context, it starts with the device's default font selected.
+class TextDevice {
+public:
+    static constexpr std::int32_t kLogPixels = 96;
+
+    explicit TextDevice(Surface& target);
+
+    std::int32_t LogPixelsX() const { return kLogPixels; }
+    std::int32_t LogPixelsY() const { return kLogPixels; }
+
+    // Selects a font (not owned; null selects the default font) and returns
+    // the one selected before (null for the default font).
+    const Font* SelectFont(const Font* font);
+    const Font* SelectedFont() const { return font_; }
+
+    // Transparent (the default here): only the glyphs are drawn. Opaque: each
+    // character's cell is first filled with the background colour.
+    void SetBackgroundTransparent(bool transparent) { transparent_ = transparent; }
+    void SetBackgroundColor(Colorref c) { background_ = c; }
+    // Returns the previous colour.
+    Colorref SetTextColor(Colorref c);
+    Colorref TextColor() const { return colour_; }
+
+    // Draws count bytes with the first cell's top-left at (x, y).
+    void TextOut(std::int32_t x, std::int32_t y, const char* text, std::int32_t count);
+    // The extent of count bytes in the selected font; false when count < 0 or
+    // text is null with a positive count.
+    bool GetTextExtent(const char* text, std::int32_t count, TextSize* size) const;
+
+    // The default font: the device's stock face at 16 pixels.
+    static const Font* DefaultFont();
+
+private:
+
+    Surface& target_;
+    const Font* font_ = nullptr;
+    bool transparent_ = true;
+    Colorref background_ = 0x00FFFFFF;
+    Colorref colour_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,88 @@
+#include "engine/platform/headless/HeadlessVideo.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/platform/InputDevice.h"
+#include "engine/platform/TextEncoding.h"
+
+namespace platform {
+
+bool HeadlessVideo::CreateMainWindow(const std::string& title, std::int32_t, std::int32_t, bool windowed) {
+    if (failWindowCreation) return false;
+    hasWindow_ = true;
+    shown_ = true;
+    title_ = title;
+    windowed_ = windowed;
+    return true;
+}
+
+void HeadlessVideo::DestroyMainWindow() {
+    hasWindow_ = false;
+    shown_ = false;
+    modeSet_ = false;
+}
+
+void HeadlessVideo::DesktopSize(std::int32_t* width, std::int32_t* height) {
+    *width = desktopWidth;
+    *height = desktopHeight;
+}
+
+ModeResult HeadlessVideo::SetMode(std::int32_t, std::int32_t, std::int32_t, bool windowed) {
+    ++setModeCalls_;
+    if (!modeResults.empty()) {
+        const ModeResult r = modeResults.front();
+        modeResults.pop_front();
+        if (r != ModeResult::Ok) return r;
+    }
+    windowed_ = windowed;
+    modeSet_ = true;
+    if (windowed_) {
+        ramp_ = GammaRamp16::Identity();
+        rampIsIdentity_ = true;
+    }
+    return ModeResult::Ok;
+}
+
+PresentResult HeadlessVideo::Present(const Surface& back) {
+    if (losePresents > 0) {
+        --losePresents;
+        return PresentResult::SurfaceLost;
+    }
+    if (lastPresented_.Width() != back.Width() || lastPresented_.Height() != back.Height())
+        lastPresented_ = Surface(back.Width(), back.Height());
+    const std::size_t n = static_cast<std::size_t>(back.Width()) * back.Height();
+    if (rampIsIdentity_) {
+        std::memcpy(lastPresented_.Pixels(), back.Pixels(), n * sizeof(std::uint32_t));
+    } else {
+        for (std::size_t i = 0; i < n; ++i) lastPresented_.Pixels()[i] = ApplyGamma(ramp_, back.Pixels()[i]);
+    }
+    ++presentCount_;
+    return PresentResult::Ok;
+}
+
+void HeadlessVideo::SetGammaRamp(const GammaRamp16& ramp) {
+    ramps_.push_back(ramp);
+    if (!HasGammaControl()) return;
+    ramp_ = ramp;
+    const GammaRamp16 identity = GammaRamp16::Identity();
+    rampIsIdentity_ = std::memcmp(&ramp, &identity, sizeof ramp) == 0;
+}
+
+bool HeadlessVideo::PollWindowEvent(WindowEvent* event) {
+    if (events_.empty()) return false;
+    *event = events_.front();
+    events_.pop_front();
+    if (event->type == WindowEventType::FocusLost) {
+        KeyboardDevice().Lose();
+        MouseDevice().Lose();
+    }
+    return true;
+}
+
+void HeadlessVideo::ShowMessageBox(const std::string& caption, const std::string& text, MessageIcon icon) {
+    boxes_.push_back(MessageBoxRecord{caption, text, icon});
+    std::fprintf(stderr, "[%s] %s\n", Cp1252ToUtf8(caption.c_str()).c_str(), Cp1252ToUtf8(text.c_str()).c_str());
+}
+
+}  // namespace platform

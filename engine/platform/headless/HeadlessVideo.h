@@ -1,0 +1,88 @@
+#pragma once
+// The headless backend: no window and no screen. A present keeps a copy of the
+// back buffer (with the gamma ramp applied, as a screen would show it) and
+// counts; tests configure the desktop, the gamma capability and the mode
+// results, inject window events and lost surfaces, and read message boxes.
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "engine/platform/Video.h"
+
+namespace platform {
+
+class HeadlessVideo final : public VideoDevice {
+public:
+    struct MessageBoxRecord {
+        std::string caption;
+        std::string text;
+        MessageIcon icon;
+    };
+
+    HeadlessVideo() = default;
+    const char* BackendName() const override { return "headless"; }
+
+    bool CreateMainWindow(const std::string& title, std::int32_t width, std::int32_t height, bool windowed) override;
+    void DestroyMainWindow() override;
+    bool HasMainWindow() const override { return hasWindow_; }
+    void SetWindowTitle(const std::string& title) override { title_ = title; }
+    void ShowMainWindow(bool show) override { shown_ = show; }
+    void DesktopSize(std::int32_t* width, std::int32_t* height) override;
+    std::int32_t DesktopBitsPerPixel() override { return desktopBitsPerPixel; }
+    ModeResult SetMode(std::int32_t width, std::int32_t height, std::int32_t bitsPerPixel, bool windowed) override;
+    void ReleaseMode() override { modeSet_ = false; }
+    PresentResult Present(const Surface& back) override;
+    std::uint64_t PresentCount() const override { return presentCount_; }
+    const Surface* LastPresentedImage() const override { return presentCount_ ? &lastPresented_ : nullptr; }
+    bool HasGammaControl() const override { return modeSet_ && !windowed_ && gammaInFullScreen; }
+    void SetGammaRamp(const GammaRamp16& ramp) override;
+    bool PollWindowEvent(WindowEvent* event) override;
+    void ShowSystemCursor(bool show) override { cursorShown_ = show; }
+    void ShowMessageBox(const std::string& caption, const std::string& text, MessageIcon icon) override;
+    void BeginModalUi() override { ++modalDepth_; }
+    void EndModalUi() override {
+        if (modalDepth_ > 0) --modalDepth_;
+    }
+
+    // ---- configuration and inspection ----
+    std::int32_t desktopWidth = 1920;
+    std::int32_t desktopHeight = 1080;
+    std::int32_t desktopBitsPerPixel = 32;
+    bool gammaInFullScreen = true;
+    bool failWindowCreation = false;
+    // Results SetMode gives before it succeeds, taken one per call.
+    std::deque<ModeResult> modeResults;
+    // Presents from now on that report a lost surface (each lost present shows nothing).
+    std::int32_t losePresents = 0;
+
+    void PushEvent(WindowEventType type) { events_.push_back(WindowEvent{type}); }
+    const Surface& LastPresented() const { return lastPresented_; }
+    const std::vector<MessageBoxRecord>& MessageBoxes() const { return boxes_; }
+    const std::vector<GammaRamp16>& GammaRamps() const { return ramps_; }
+    bool Windowed() const { return windowed_; }
+    bool ModeSet() const { return modeSet_; }
+    bool CursorShown() const { return cursorShown_; }
+    bool Shown() const { return shown_; }
+    const std::string& Title() const { return title_; }
+    std::int32_t SetModeCalls() const { return setModeCalls_; }
+
+private:
+    bool hasWindow_ = false;
+    bool shown_ = false;
+    bool windowed_ = false;
+    bool modeSet_ = false;
+    bool cursorShown_ = true;
+    int modalDepth_ = 0;
+    std::int32_t setModeCalls_ = 0;
+    std::string title_;
+    std::uint64_t presentCount_ = 0;
+    Surface lastPresented_;
+    GammaRamp16 ramp_ = GammaRamp16::Identity();
+    bool rampIsIdentity_ = true;
+    std::vector<GammaRamp16> ramps_;
+    std::deque<WindowEvent> events_;
+    std::vector<MessageBoxRecord> boxes_;
+};
+
+}  // namespace platform

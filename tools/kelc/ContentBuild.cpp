@@ -1,0 +1,209 @@
+#include "tools/kelc/ContentBuild.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "tools/formats/GameFileCodec.h"
+#include "tools/formats/SceneFileCodec.h"
+#include "tools/kelc/ArtSource.h"
+#include "tools/kelc/GameSource.h"
+#include "tools/kelc/SceneSource.h"
+#include "tools/kelc/SoundSource.h"
+
+namespace kelc {
+namespace fs = std::filesystem;
+
+namespace {
+
+bool LoadGame(const std::string& source, GameSource* game, std::string* report) {
+    Diagnostics diag;
+    *game = ReadGameSource(source, diag);
+    if (!diag.HasErrors()) ValidateGameFile(game->game, game->tables, diag);
+    *report += diag.Text();
+    return !diag.HasErrors();
+}
+
+// Writes a file only when its bytes change, so the build does not re-embed
+// what stayed the same.
+bool WriteIfChanged(const std::string& path, const std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (in) {
+        std::string old((std::istreambuf_iterator<char>(in)), {});
+        if (old == text) return true;
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return static_cast<bool>(out.flush());
+}
+
+// A manifest line, after a comment with the file's size and checksum: the
+// manifest then changes whenever a file does, and the pack is remade.
+std::string ManifestLine(const std::string& type, const std::string& name, const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::uint32_t hash = 2166136261u;
+    std::size_t size = 0;
+    char c;
+    while (in.get(c)) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+        ++size;
+    }
+    return "# " + std::to_string(size) + " bytes, checksum " + std::to_string(hash) + "\n" + type + " " + name + " " +
+           path + "\n";
+}
+
+}  // namespace
+
+std::string SceneResourceName(const std::string& levelName) {
+    std::string name = levelName;
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+    return name;
+}
+
+bool CompileGameFile(const std::string& source, const std::string& out, std::string* report) {
+    GameSource game;
+    if (!LoadGame(source, &game, report)) return false;
+    std::string error;
+    if (!WriteGameFile(game.game, out, &error)) {
+        *report += out + ": " + error + "\n";
+        return false;
+    }
+    return true;
+}
+
+bool CompileSceneFile(const std::string& gameSource, const std::string& source, const std::string& out,
+                      std::string* report) {
+    GameSource game;
+    if (!LoadGame(gameSource, &game, report)) return false;
+    Diagnostics diag;
+    SceneSource scene = ReadSceneSource(source, diag);
+    if (!diag.HasErrors()) ValidateSceneFile(scene, SceneContext{&game, nullptr, nullptr}, diag);
+    *report += diag.Text();
+    if (diag.HasErrors()) return false;
+    std::string error;
+    if (!WriteSceneFile(scene.scene, out, &error)) {
+        *report += out + ": " + error + "\n";
+        return false;
+    }
+    return true;
+}
+
+bool BuildContent(const std::string& contentDir, const std::string& outDir, std::string* report) {
+    std::error_code ec;
+    fs::create_directories(fs::path(outDir) / "scenes", ec);
+    fs::create_directories(fs::path(outDir) / "bitmaps", ec);
+    fs::create_directories(fs::path(outDir) / "sounds", ec);
+    std::string manifest = "# Made by kelc from " + contentDir + ": TYPE NAME PATH\n";
+    bool ok = true;
+
+    GameSource game;
+    const std::string gameSource = (fs::path(contentDir) / "game.yaml").string();
+    if (!LoadGame(gameSource, &game, report)) return false;
+    const std::string gameOut = (fs::path(outDir) / "KELGAME").string();
+    std::string error;
+    if (!WriteGameFile(game.game, gameOut, &error)) {
+        *report += gameOut + ": " + error + "\n";
+        return false;
+    }
+    manifest += ManifestLine("RCDATA", "KELGAME", gameOut);
+
+    // Art and sounds first: the levels check their frames against the bitmaps.
+    Diagnostics diag;
+    ArtSource art;
+    const fs::path artSource = fs::path(contentDir) / "art.yaml";
+    if (fs::exists(artSource)) {
+        art = ReadArtSource(artSource.string(), diag);
+        if (!diag.HasErrors()) {
+            for (const BitmapRecipe& recipe : art.bitmaps) {
+                const std::string path = (fs::path(outDir) / "bitmaps" / (recipe.name + ".bmp")).string();
+                if (!WriteBitmapFile(recipe, path, &error)) {
+                    diag.Error(recipe.at, error);
+                    continue;
+                }
+                manifest += ManifestLine("BITMAP", recipe.name, path);
+            }
+        }
+    }
+    SoundSource sounds;
+    const fs::path soundSource = fs::path(contentDir) / "sounds.yaml";
+    if (fs::exists(soundSource)) {
+        sounds = ReadSoundSource(soundSource.string(), diag);
+        if (!diag.HasErrors()) {
+            for (const SoundRecipe& recipe : sounds.sounds) {
+                const std::string path = (fs::path(outDir) / "sounds" / (recipe.name + ".wav")).string();
+                if (!WriteWaveFile(recipe, path, &error)) {
+                    diag.Error(recipe.at, error);
+                    continue;
+                }
+                manifest += ManifestLine("WAVE", recipe.name, path);
+            }
+        }
+    }
+
+    // Every level of the game file whose source exists becomes a scene file.
+    std::map<std::string, std::string> levelSources;
+    const fs::path levelsDir = fs::path(contentDir) / "levels";
+    if (fs::is_directory(levelsDir)) {
+        for (const fs::directory_entry& e : fs::directory_iterator(levelsDir))
+            if (e.path().extension() == ".yaml") levelSources[e.path().stem().string()] = e.path().string();
+    }
+    for (const auto& [stem, path] : levelSources) {
+        auto level = std::find_if(game.game.levels.begin(), game.game.levels.end(),
+                                  [&](const LevelRecord& l) { return l.scene == stem; });
+        if (level == game.game.levels.end()) {
+            diag.Error(SourcePlace{path, 0}, "no level of the game file has the scene file \"" + stem + "\"");
+            continue;
+        }
+        SceneSource scene = ReadSceneSource(path, diag);
+        if (diag.HasErrors()) continue;
+        ValidateSceneFile(scene, SceneContext{&game, &art, &sounds}, diag);
+        if (diag.HasErrors()) continue;
+        const std::string resource = SceneResourceName(level->scene);
+        const std::string out = (fs::path(outDir) / "scenes" / resource).string();
+        if (!WriteSceneFile(scene.scene, out, &error)) {
+            diag.Error(SourcePlace{path, 0}, error);
+            continue;
+        }
+        manifest += ManifestLine("RCDATA", resource, out);
+    }
+    *report += diag.Text();
+    if (diag.HasErrors()) ok = false;
+
+    if (ok && !WriteIfChanged((fs::path(outDir) / "content.manifest").string(), manifest)) {
+        *report += outDir + "/content.manifest: cannot write\n";
+        ok = false;
+    }
+    return ok;
+}
+
+bool ListGameFile(const std::vector<std::uint8_t>& bytes, std::string* report) {
+    GameFile game;
+    std::string error;
+    if (!DecodeGameFile(bytes.data(), bytes.size(), &game, &error)) {
+        *report = "not a game file: " + error + "\n";
+        return false;
+    }
+    GameFileCounts c = CountGameFile(game);
+    *report = DescribeGameFile(game) + std::to_string(bytes.size()) + " bytes: " + std::to_string(c.timers) +
+              " timers, " + std::to_string(c.stateMachines) + " state machines (" + std::to_string(c.states) +
+              " states, " + std::to_string(c.transitions) + " transitions, " + std::to_string(c.unconditional) +
+              " unconditional), " + std::to_string(c.pathStateMachines) + " path state machines, " +
+              std::to_string(c.movementPatterns) + " movement patterns, " + std::to_string(c.gameBehaviors) +
+              " game behaviours, " + std::to_string(c.levels) + " levels\n";
+    return true;
+}
+
+bool ListSceneFile(const std::vector<std::uint8_t>& bytes, std::string* report) {
+    SceneFile scene;
+    std::string error;
+    if (!DecodeSceneFile(bytes.data(), bytes.size(), &scene, &error)) {
+        *report = "not a scene file: " + error + "\n";
+        return false;
+    }
+    *report = DescribeSceneFile(scene) + std::to_string(bytes.size()) + " bytes\n";
+    return true;
+}
+
+}  // namespace kelc
