@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             TheGame->replaying = 1;
             std::vector<std::uint8_t> keys;
             std::uint8_t flags = 0;
-            MouseMove move;
+            MouseMoveRecord move;
             while (TheGame->TakeReplayFrame(false, &keys, &flags, &move)) {
             }
             TheGame->loadPending = 0;

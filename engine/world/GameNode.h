@@ -14,30 +14,9 @@
 #include "engine/core/FunctionTypes.h"
 #include "engine/core/Node.h"
 #include "engine/core/String.h"
+#include "engine/frame/InputRecording.h"
 
 struct LevelRecord;
-
-// One recorded frame of mouse movement.
-struct MouseMove {
-    std::int32_t dx = 0, dy = 0, wheel = 0;
-    bool operator==(const MouseMove& o) const { return dx == o.dx && dy == o.dy && wheel == o.wheel; }
-};
-
-// A level's input recording: per recorded frame the held keys (DirectInput
-// codes, ascending), the mouse flag byte and the mouse movement.
-struct InputRecording {
-    std::vector<std::vector<std::uint8_t>> keys;
-    std::vector<std::uint8_t> mouseFlags;
-    std::vector<MouseMove> mouseMoves;
-    void Clear() {
-        keys.clear();
-        mouseFlags.clear();
-        mouseMoves.clear();
-    }
-    bool operator==(const InputRecording& o) const {
-        return keys == o.keys && mouseFlags == o.mouseFlags && mouseMoves == o.mouseMoves;
-    }
-};
 
 class GameNode : public node {
     KEL_DECLARE_CLASS(GameNode)
