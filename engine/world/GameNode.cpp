@@ -23,6 +23,7 @@ LevelRecord::LevelRecord() = default;
 LevelRecord::~LevelRecord() = default;
 
 GameNode::GameNode() {
+    viewPort.SetScrollBox(0, 0, 640, 480);
     SetFrameRate(60);
     CreateFpsVariable();
 }
@@ -41,12 +42,12 @@ void GameNode::SetFrameRate(std::uint32_t n) {
 
 void GameNode::SetWorldWidth(std::uint32_t w) {
     worldWidth = w;
-    GetLevelHooks().SetViewPortWorldSize(*this, static_cast<float>(worldWidth), static_cast<float>(worldHeight));
+    viewPort.SetWorldWidth(static_cast<float>(w));
 }
 
 void GameNode::SetWorldHeight(std::uint32_t h) {
     worldHeight = h;
-    GetLevelHooks().SetViewPortWorldSize(*this, static_cast<float>(worldWidth), static_cast<float>(worldHeight));
+    viewPort.SetWorldHeight(static_cast<float>(h));
 }
 
 void GameNode::SetUserDataClass(std::int32_t i) {
@@ -148,7 +149,8 @@ void GameNode::Start() {
 void GameNode::ClearContents() {
     LevelHooks& hooks = GetLevelHooks();
     MainCharacter = nullptr;
-    hooks.ResetViewPort(*this);
+    viewPort.SetX(0);
+    viewPort.SetY(0);
     counters.fill(0);
     escapeQuits = 0;
     maps.Clear();
@@ -306,7 +308,7 @@ void GameNode::Save(Stream& stream) const {
     streamedSounds.Save(stream);
     midiFiles.Save(stream);
     particleSystems.Save(stream);
-    hooks.SaveViewPort(*this, stream);
+    viewPort.Save(stream);
     WriteBool(stream, hasCursor);
     if (hasCursor) {
         hooks.SaveCursor(stream);
@@ -339,7 +341,6 @@ std::unique_ptr<LevelRecord> GameNode::ReadRecord(Stream& s) {
     r->contents = std::make_unique<GameNode>();
     GameNode& g = *r->contents;
     r->mouse = hooks.StageMouse();
-    r->viewPort = hooks.StageViewPort(g);
     r->cursor = hooks.StageCursor();
     r->screenEffects = hooks.StageScreenEffects();
     r->randomA = std::make_unique<Random>(GeneratorA());
@@ -384,7 +385,7 @@ std::unique_ptr<LevelRecord> GameNode::ReadRecord(Stream& s) {
     LoadListOfClass(g.midiFiles, s, hooks.ClassName(LevelObjectKind::kMidiFile));
     LoadListOfClass(g.particleSystems, s, hooks.ClassName(LevelObjectKind::kParticleSystem));
     if (s.Failed()) return fail();
-    r->viewPort->Load(s);
+    g.viewPort.Load(s);
     std::uint8_t hasCursorAgain = 0;
     if (s.Failed() || !ReadFlag(s, &hasCursorAgain) || hasCursorAgain != hasCursor) return fail();
     r->hasCursor = hasCursor != 0;
@@ -470,7 +471,7 @@ void GameNode::Adopt(LevelRecord& r) {
     MoveInFront(g.midiFiles, midiFiles);
     particleSystems.Clear();
     MoveInFront(g.particleSystems, particleSystems);
-    r.viewPort->Apply();
+    viewPort = g.viewPort;
     if (r.hasCursor && TheGame) TheGame->SetCursorVisible(r.cursorVisible);
     exitCalled = g.exitCalled;
     if (TheGame) {

@@ -15,6 +15,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/String.h"
 #include "engine/frame/InputRecording.h"
+#include "engine/world/ViewPort.h"
 
 struct LevelRecord;
 
@@ -104,6 +105,7 @@ public:
     NodeList maps;
     std::array<NodeList, kDisplayListCount> displayLists;
     NodeList variables, sounds, streamedSounds, midiFiles, particleSystems;
+    ViewPort viewPort;
     std::uint8_t exitCalled = 0;
     std::uint32_t frameRate = 60, nominalFrameRate = 60, elapsed = 0, framePeriod = 16;
     InputRecording recording;
@@ -128,7 +130,7 @@ struct LevelRecord {
     std::unique_ptr<GameNode> contents;
     node* mainCharacter = nullptr;  // one of contents' sprites, or null
     NodeList variables;             // the loaded texts (contents keeps its own "FPS" text)
-    std::unique_ptr<class StagedState> mouse, viewPort, cursor, screenEffects;
+    std::unique_ptr<class StagedState> mouse, cursor, screenEffects;
     bool hasCursor = false;
     bool cursorVisible = false;
     std::int32_t gameCurrentLevel = 0;

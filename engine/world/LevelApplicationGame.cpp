@@ -3,8 +3,16 @@
 #include "engine/core/DefinitionTables.h"
 #include "engine/world/GameNode.h"
 #include "engine/world/KelGame.h"
+#include "engine/world/WorldLevelHooks.h"
+
+namespace {
+WorldLevelHooks worldHooks;
+LevelSpriteWorld levelSpriteWorld;
+}  // namespace
 
 LevelApplicationGame::LevelApplicationGame() {
+    SetLevelHooks(&worldHooks);
+    SetSpriteWorld(&levelSpriteWorld);
     delete TheGame;
     TheGame = new KelGame();
 }
@@ -12,6 +20,8 @@ LevelApplicationGame::LevelApplicationGame() {
 LevelApplicationGame::~LevelApplicationGame() {
     delete TheGame;
     TheGame = nullptr;
+    SetSpriteWorld(nullptr);
+    SetLevelHooks(nullptr);
 }
 
 void LevelApplicationGame::SelectFirstLevel() { CurrentLevel = FindLevelByNumber(0); }

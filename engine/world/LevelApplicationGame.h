@@ -8,7 +8,8 @@
 
 class LevelApplicationGame final : public ApplicationGame {
 public:
-    // Creates TheGame (level index 0 requested).
+    // Installs the level services over the engine's classes and creates
+    // TheGame (level index 0 requested).
     LevelApplicationGame();
     // Deletes TheGame; the levels are gone by then (ClearLevels).
     ~LevelApplicationGame() override;
