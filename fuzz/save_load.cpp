@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "engine/core/ClassRegistry.h"
@@ -19,6 +21,11 @@
 
 namespace {
 
+class FuzzMap : public node {
+    KEL_DECLARE_CLASS(FuzzMap)
+};
+KEL_DEFINE_CLASS(FuzzMap, "FuzzMap")
+
 class FuzzSprite : public node {
     KEL_DECLARE_CLASS(FuzzSprite)
 public:
@@ -28,17 +35,28 @@ public:
     }
     void Load(Stream& s) override {
         s.ReadI32(&displayList);
-        map = s.ReadObject();  // not owned
+        // Not owned: the level's map list holds it (first met here, it waits
+        // for that list), as a sprite's map does.
+        // Only a map reference is read: anything else is refused before it
+        // is made, so nothing it would read can be left without an owner.
+        const std::uint32_t at = s.Tell();
+        std::uint32_t head = 0;
+        char name[32] = {};
+        if (!s.ReadU32(&head)) return;
+        if (head != 0) {
+            s.Seek(at);
+            if (!s.ReadBytes(name, 32) || std::strncmp(name, "FuzzMap", 32) != 0) return s.MarkFailed();
+        }
+        s.Seek(at);
+        FuzzMap* m = nullptr;
+        s.ReadObjectAs(&m);
+        map = m;
     }
     std::int32_t displayList = 0;
     node* map = nullptr;
 };
 KEL_DEFINE_CLASS(FuzzSprite, "FuzzSprite")
 
-class FuzzMap : public node {
-    KEL_DECLARE_CLASS(FuzzMap)
-};
-KEL_DEFINE_CLASS(FuzzMap, "FuzzMap")
 
 class Hooks : public LevelHooks {
 public:
@@ -94,6 +112,16 @@ void SetUp() {
         AddLevel(level);
     }
     TheGame->SwitchLevel();
+    // The levels go before the pools their objects come from.
+    std::atexit([] {
+        LevelList.Clear();
+        CurrentLevel = nullptr;
+        MainCharacter = nullptr;
+    });
+    if (std::getenv("QUORVEL_FUZZ_WRITE_SEED")) {
+        TheGame->SetSaveRequest(std::getenv("QUORVEL_FUZZ_WRITE_SEED"));
+        TheGame->RunPendingRequests();
+    }
 }
 
 void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size) {

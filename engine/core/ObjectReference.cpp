@@ -84,11 +84,7 @@ node* Stream::ReadObjectOfClass(const char* className, bool (*keep)(const node*)
     if (failed_ || !className || !name || std::strcmp(name, className) != 0) {
         failed_ = true;
         const bool made = objects_.size() > tableBefore && objects_[tableBefore].second == n;
-        if (made && !(keep && keep(n))) {
-            DiscardMismatch(n, tableBefore);
-            // What else the read made went with it or is unreachable now.
-            if (objects_.size() > tableBefore) objects_.resize(tableBefore);
-        }
+        if (made && !(keep && keep(n))) DiscardMismatch(n, tableBefore);
         return nullptr;
     }
     return n;

@@ -13,7 +13,7 @@
 #include "engine/world/LevelHooks.h"
 
 KelGame* TheGame = nullptr;
-NodeList LevelList;
+NodeList& LevelList = *new NodeList();
 
 namespace {
 

@@ -138,8 +138,10 @@ private:
 };
 
 extern KelGame* TheGame;
-// Every level of the game file, for the whole run.
-extern NodeList LevelList;
+// Every level of the game file, for the whole run. It is never destroyed at
+// exit (the shut-down empties it), so no level outlives the pools its
+// objects come from.
+extern NodeList& LevelList;
 
 GameNode* FindLevelByName(const char* name);
 GameNode* FindLevelByNumber(std::int32_t index);
