@@ -337,6 +337,9 @@ void GameNode::Save(Stream& stream) const {
 
 std::unique_ptr<LevelRecord> GameNode::ReadRecord(Stream& s) {
     LevelHooks& hooks = GetLevelHooks();
+    // Making texts re-seeds the text generator; a record that fails must not
+    // have moved it.
+    const Random textBefore = TextRandom();
     auto r = std::make_unique<LevelRecord>();
     r->contents = std::make_unique<GameNode>();
     GameNode& g = *r->contents;
@@ -349,6 +352,8 @@ std::unique_ptr<LevelRecord> GameNode::ReadRecord(Stream& s) {
     auto fail = [&]() -> std::unique_ptr<LevelRecord> {
         s.MarkFailed();
         DeleteOrphans(s);
+        r.reset();
+        TextRandom() = textBefore;
         return nullptr;
     };
 
