@@ -102,13 +102,3 @@ node* Stream::ReadBorrowedObject() {
     }
     return n;
 }
-
-node* Stream::ReadOwnedObject() {
-    const std::size_t tableBefore = objects_.size();
-    node* n = ReadObject();
-    if (n && !(objects_.size() > tableBefore && objects_[tableBefore].second == n)) {
-        failed_ = true;
-        return nullptr;
-    }
-    return n;
-}

@@ -139,10 +139,6 @@ public:
     // occurrence, which no owner could claim later, is read, deleted and gives
     // null.
     node* ReadBorrowedObject();
-    // A reference to an object the reader will own: only a first occurrence is
-    // taken; a back-reference to an object read before (owned elsewhere)
-    // marks the stream failed and gives null.
-    node* ReadOwnedObject();
 
     // Deepest nesting of objects being read inside one another.
     static constexpr int kMaxObjectDepth = 64;

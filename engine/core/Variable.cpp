@@ -187,9 +187,7 @@ void Variable::CopyFrom(const Variable& other) {
         number = other.number;
     else
         object = other.object;
-#ifdef QUORVEL_VARIABLE_HAS_BEHAVIOR
     behavior = other.behavior;
-#endif
     integerDisplay = other.integerDisplay;
     paused = other.paused;
 
@@ -451,9 +449,7 @@ void RegisterTextsWithMaps() {
 // ---- save record ----
 
 void Variable::Save(Stream& s) const {
-#ifdef QUORVEL_VARIABLE_HAS_BEHAVIOR
     behavior.Save(s);
-#endif
     name.Save(s);
     s.WriteU32(valueKind);
     switch (valueKind) {
@@ -551,9 +547,7 @@ void Variable::Save(Stream& s) const {
 }
 
 void Variable::Load(Stream& s) {
-#ifdef QUORVEL_VARIABLE_HAS_BEHAVIOR
     behavior.Load(s);
-#endif
     name.Load(s);
     if (name.Equals("FPS")) name = "FPS_COPY";
 
@@ -692,6 +686,8 @@ void Variable::Load(Stream& s) {
     ReadI32Into(s, &frameHeight);
     ReadI32Into(s, &pen);
     ReadI32Into(s, &userDataClass);
-    SetUserData(s.ReadOwnedObject());
+    node* data = nullptr;
+    s.ReadNewObjectAs(&data);
+    SetUserData(data);
     RebuildFont();
 }

@@ -8,15 +8,12 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Behavior.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/String.h"
 #include "engine/platform/Surface.h"
 #include "engine/platform/TextDevice.h"
-#if __has_include("engine/core/Behavior.h")
-#include "engine/core/Behavior.h"
-#define QUORVEL_VARIABLE_HAS_BEHAVIOR 1
-#endif
 
 class Map;
 class Sprite;
@@ -252,9 +249,7 @@ public:
     std::int32_t* pending = nullptr;
     std::uint8_t allDecoded = 0;
     std::int32_t userDataClass = -1;
-#ifdef QUORVEL_VARIABLE_HAS_BEHAVIOR
     Behavior behavior;
-#endif
 
 private:
     void RebuildText(bool scrollAndEffect = true);
@@ -286,9 +281,9 @@ private:
     std::int32_t ComputeLinesPerPage() const;
     bool Wraps() const;
     // Frame coordinates to world coordinates, as borders and arrows use them.
-    void FrameToWorld(std::int32_t x, std::int32_t y, float* wx, float* wy);
-    Rect WorldRectOf(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b);
-    void WorldLine(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, Colorref colour);
+    void FrameToWorld(std::int64_t x, std::int64_t y, float* wx, float* wy);
+    Rect WorldRectOf(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b);
+    void WorldLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, Colorref colour);
     void FinishEffect();
     void Scramble(bool onlyPending, bool playSound);
     void DecodeOne(bool sequential);

@@ -76,6 +76,7 @@ void Variable::PrepareEffect() {
         case CharacterByCharacterEffect:
             if (!period) return;
             ReplaceFullText(nullptr);
+            FreePending();
             pageChars = CountPageChars();
             effectCountdown = effectPeriod;
             revealed = 0;
@@ -85,6 +86,7 @@ void Variable::PrepareEffect() {
         case LineByLineEffect:
             if (!period) return;
             ReplaceFullText(nullptr);
+            FreePending();
             effectCountdown = effectPeriod;
             revealed = 0;
             linesRevealed = 0;
@@ -94,6 +96,7 @@ void Variable::PrepareEffect() {
         case ASCIIEffect:
             if (!period || !steps) return;
             ReplaceFullText(nullptr);
+            FreePending();
             pageChars = CountPageChars();
             effectCountdown = effectPeriod;
             effectStepsLeft = effectSteps;

@@ -2,22 +2,23 @@
 // hit rectangles.
 #include "engine/core/TextWorld.h"
 #include "engine/core/Variable.h"
+#include "engine/core/VariableMath.h"
 
 namespace {
 
 // A step forward reaches the maximum at most; a step back stops at 0.
 void StepForward(std::int32_t& position, std::int32_t step, std::int32_t maximum) {
-    if (position >= maximum || maximum - position < step)
+    if (position >= maximum || static_cast<std::int64_t>(maximum) - position < step)
         position = maximum;
     else
-        position += step;
+        position = textmath::Clamp32(static_cast<std::int64_t>(position) + step);
 }
 
 void StepBack(std::int32_t& position, std::int32_t step) {
     if (position < 1 || position < step)
         position = 0;
     else
-        position -= step;
+        position = textmath::Clamp32(static_cast<std::int64_t>(position) - step);
 }
 
 bool Inside(const Rect& r, float x, float y) { return r.left <= x && x < r.right && r.top <= y && y < r.bottom; }
@@ -76,8 +77,8 @@ void Variable::DrawScrollArrows() {
     if (displayType != HorizontalScrolling && displayType != VerticalScrolling && displayType != HVScrolling) return;
     if (horizontalScroll != 0) DrawLeftArrow(arrowColor);
     if (verticalScroll != 0) DrawUpArrow(arrowColor);
-    maxHorizontalScroll = horizontalScroll + horizontalScrollStep;
-    maxVerticalScroll = verticalScroll + verticalScrollStep;
+    maxHorizontalScroll = textmath::Clamp32(static_cast<std::int64_t>(horizontalScroll) + horizontalScrollStep);
+    maxVerticalScroll = textmath::Clamp32(static_cast<std::int64_t>(verticalScroll) + verticalScrollStep);
     if (widestLine > frameWidth)
         DrawRightArrow(arrowColor);
     else
@@ -88,17 +89,19 @@ void Variable::DrawScrollArrows() {
         maxVerticalScroll = verticalScroll;
 }
 
-#define QUORVEL_ARROW_BOX                                                             \
-    const std::int32_t s = arrowSize, q = s / 4, h = s / 2, t = (3 * s) / 4;          \
-    const std::int32_t R = frame.right - arrowInsetX, B = frame.bottom - arrowInsetY
+// The arrow square's measures, wide so that no corner overflows.
+#define QUORVEL_ARROW_BOX                                                                   \
+    const std::int64_t s = arrowSize, q = s / 4, h = s / 2, t = (3 * s) / 4;                \
+    const std::int64_t R = static_cast<std::int64_t>(frame.right) - arrowInsetX;            \
+    const std::int64_t B = static_cast<std::int64_t>(frame.bottom) - arrowInsetY
 
-Rect Variable::WorldRectOf(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
+Rect Variable::WorldRectOf(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b) {
     // Hit rectangles are kept in world coordinates, truncated toward zero.
     float wl, wt, wr, wb;
     FrameToWorld(l, t, &wl, &wt);
     FrameToWorld(r, b, &wr, &wb);
-    return Rect{static_cast<std::int32_t>(wl), static_cast<std::int32_t>(wt), static_cast<std::int32_t>(wr),
-                static_cast<std::int32_t>(wb)};
+    return Rect{textmath::Truncate32(wl), textmath::Truncate32(wt), textmath::Truncate32(wr),
+                textmath::Truncate32(wb)};
 }
 
 void Variable::DrawRightArrow(Colorref colour) {

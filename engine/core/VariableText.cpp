@@ -1,18 +1,19 @@
 // Variable texts on the screen: frames, the line layout rules, drawing
 // character by character on the back buffer, borders and the layout measures.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "engine/core/Node.h"
 #include "engine/core/TextWorld.h"
 #include "engine/core/Variable.h"
+#include "engine/core/VariableMath.h"
+
+using textmath::Clamp32;
+using textmath::RoundHalfTowardZero;
+using textmath::Truncate32;
 
 namespace {
-
-// Nearest integer, an exact half going toward zero.
-std::int32_t RoundHalfTowardZero(double v) {
-    return static_cast<std::int32_t>(v >= 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5));
-}
 
 bool IsUnset(const Rect& r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; }
 
@@ -23,14 +24,15 @@ bool Variable::Wraps() const {
 }
 
 std::int32_t Variable::ComputeLinesPerPage() const {
-    const std::int32_t h = charExtents['x'].cy + lineSpacing;
+    const std::int64_t h = static_cast<std::int64_t>(charExtents['x'].cy) + lineSpacing;
     if (h == 0) return 0;
+    const std::int64_t room = static_cast<std::int64_t>(frame.bottom) - topMargin - frame.top;
     switch (displayType) {
         case RespectingWords:
-        case ConsecutiveCharacters: return (frame.bottom - topMargin - frame.top) / h;
+        case ConsecutiveCharacters: return Clamp32(room / h);
         case HorizontalScrolling:
         case VerticalScrolling:
-        case HVScrolling: return (frame.bottom - arrowSize - topMargin - frame.top) / h;
+        case HVScrolling: return Clamp32((room - arrowSize) / h);
         default: return 0;
     }
 }
@@ -39,11 +41,12 @@ Variable::LayoutResult Variable::Layout(const LayoutRules& r, const PlaceFunctio
     LayoutResult result;
     if (!text) return result;
     const char* t = text;
-    const std::int32_t m = leftMargin, s = charSpacing, w = frameWidth - 1;
-    auto width = [this](char c) { return charExtents[static_cast<unsigned char>(c)].cx; };
+    // The pen runs in 64 bits: margins and spacings may be anything.
+    const std::int64_t m = leftMargin, s = charSpacing, w = static_cast<std::int64_t>(frameWidth) - 1;
+    auto width = [this](char c) -> std::int64_t { return charExtents[static_cast<unsigned char>(c)].cx; };
 
     std::int32_t i = r.start, line = 0;
-    pen = m;
+    std::int64_t pen = m;
     std::int32_t skip = r.skipPerLine;
     bool clipped = false;  // clipping types: the rest of this line is past the edge
     while (i < r.limit && t[i] != 0 && line < r.maxLines) {
@@ -66,7 +69,7 @@ Variable::LayoutResult Variable::Layout(const LayoutRules& r, const PlaceFunctio
             continue;
         }
         if (r.wordTest && c != ' ' && (i == 0 || t[i - 1] == ' ') && pen != m) {
-            std::int32_t sum = 0, k = 0;
+            std::int64_t sum = 0, k = 0;
             for (std::int32_t j = i; t[j] != 0 && t[j] != ' ' && t[j] != '\n'; ++j, ++k) sum += width(t[j]);
             if (s * k + pen + sum > w) {
                 ++line;
@@ -78,8 +81,8 @@ Variable::LayoutResult Variable::Layout(const LayoutRules& r, const PlaceFunctio
             ++i;
             continue;
         }
-        const std::int32_t cw = width(c);
-        const std::int32_t next = pen == m ? pen + cw : pen + s + cw;
+        const std::int64_t cw = width(c);
+        const std::int64_t next = pen == m ? pen + cw : pen + s + cw;
         if (r.wrap) {
             // A character that does not fit an empty line still takes that
             // line, so every line consumes at least one character.
@@ -89,17 +92,18 @@ Variable::LayoutResult Variable::Layout(const LayoutRules& r, const PlaceFunctio
                 continue;
             }
             pen = next;
-            if (place) (*place)(line, pen - cw, c);
+            if (place) (*place)(line, Clamp32(pen - cw), c);
         } else {
             pen = next;
             if (next <= w) {
-                if (place) (*place)(line, pen - cw, c);
+                if (place) (*place)(line, Clamp32(pen - cw), c);
             } else {
                 clipped = true;
             }
         }
         ++i;
     }
+    this->pen = Clamp32(pen);
     result.index = i;
     result.line = line;
     return result;
@@ -135,13 +139,13 @@ void Variable::MeasureWidestLine() {
         return;
     const char* p = text;
     for (std::int32_t n = 0; n < lines && *p; ++n) {
-        std::int32_t index = 0, k = 0, sum = 0;
+        std::int64_t index = 0, k = 0, sum = 0;
         for (; *p && *p != '\n'; ++p, ++index) {
             if (index < horizontalScroll) continue;
             ++k;
             sum += charExtents[static_cast<unsigned char>(*p)].cx;
         }
-        const std::int32_t wide = leftMargin + charSpacing * k + sum;
+        const std::int32_t wide = Clamp32(leftMargin + static_cast<std::int64_t>(charSpacing) * k + sum);
         if (wide > widestLine) widestLine = wide;
         if (*p == '\n') ++p;
     }
@@ -152,8 +156,8 @@ void Variable::MeasureHeightVertical() {
         textHeight = 0;
         return;
     }
-    const std::int32_t d = lineCount - verticalScroll > 0 ? lineCount - verticalScroll : 0;
-    textHeight = arrowSize + topMargin + d * charExtents['x'].cy;
+    const std::int64_t d = std::max<std::int64_t>(0, static_cast<std::int64_t>(lineCount) - verticalScroll);
+    textHeight = Clamp32(static_cast<std::int64_t>(arrowSize) + topMargin + d * charExtents['x'].cy);
 }
 
 void Variable::MeasureHeightHV() {
@@ -161,9 +165,9 @@ void Variable::MeasureHeightHV() {
         textHeight = 0;
         return;
     }
-    const std::int32_t d = lineCount - verticalScroll > 0 ? lineCount - verticalScroll : 0;
-    const std::int32_t h = charExtents['X'].cy;
-    textHeight = h + arrowSize + topMargin + d * h;
+    const std::int64_t d = std::max<std::int64_t>(0, static_cast<std::int64_t>(lineCount) - verticalScroll);
+    const std::int64_t h = charExtents['X'].cy;
+    textHeight = Clamp32(h + arrowSize + topMargin + d * h);
 }
 
 void Variable::PlaceText(const std::function<void(const PlacedCharacter&)>& sink) {
@@ -187,10 +191,10 @@ void Variable::PlaceText(const std::function<void(const PlacedCharacter&)>& sink
     }
 
     TextWorld& world = GetTextWorld();
-    const std::int32_t h = charExtents['x'].cy + lineSpacing;
+    const double h = static_cast<double>(charExtents['x'].cy) + lineSpacing;
     const PlaceFunction place = [&](std::int32_t line, std::int32_t left, char c) {
-        double x = frame.left + left;
-        double y = frame.top + topMargin + static_cast<double>(line) * h;
+        double x = static_cast<double>(frame.left) + left;
+        double y = static_cast<double>(frame.top) + topMargin + static_cast<double>(line) * h;
         if (map && !worldCoordinates) {
             world.SetMapParallax(map, 1.0f, 1.0f);
             x += world.MapViewportX(map);
@@ -231,15 +235,15 @@ void Variable::DrawText() {
         Rect r = frame;
         if (!worldCoordinates) {
             if (map) {
-                const std::int32_t vx = world.MapViewportX(map), vy = world.MapViewportY(map);
-                r = Rect{frame.left + vx, frame.top + vy, frame.right + vx, frame.bottom + vy};
+                const std::int64_t vx = world.MapViewportX(map), vy = world.MapViewportY(map);
+                r = Rect{Clamp32(frame.left + vx), Clamp32(frame.top + vy), Clamp32(frame.right + vx),
+                         Clamp32(frame.bottom + vy)};
             }
         } else {
             const double mx = map ? world.MapWorldX(map) : 0.0, my = map ? world.MapWorldY(map) : 0.0;
             const double vx = world.ViewportX(), vy = world.ViewportY();
-            r = Rect{static_cast<std::int32_t>(mx + frame.left - vx), static_cast<std::int32_t>(my + frame.top - vy),
-                     static_cast<std::int32_t>(mx + frame.right - vx),
-                     static_cast<std::int32_t>(my + frame.bottom - vy)};
+            r = Rect{Truncate32(mx + frame.left - vx), Truncate32(my + frame.top - vy), Truncate32(mx + frame.right - vx),
+                     Truncate32(my + frame.bottom - vy)};
         }
         screenFrame = r;
         visible = RectsOverlap(screenFrame, world.ViewRect());
@@ -308,7 +312,7 @@ void Variable::DrawText() {
         DrawScrollArrows();
 }
 
-void Variable::FrameToWorld(std::int32_t x, std::int32_t y, float* wx, float* wy) {
+void Variable::FrameToWorld(std::int64_t x, std::int64_t y, float* wx, float* wy) {
     TextWorld& world = GetTextWorld();
     float fx = static_cast<float>(x), fy = static_cast<float>(y);
     if (map) {
@@ -322,7 +326,7 @@ void Variable::FrameToWorld(std::int32_t x, std::int32_t y, float* wx, float* wy
     *wy = fy;
 }
 
-void Variable::WorldLine(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, Colorref colour) {
+void Variable::WorldLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, Colorref colour) {
     float ax, ay, bx, by;
     FrameToWorld(x0, y0, &ax, &ay);
     FrameToWorld(x1, y1, &bx, &by);
@@ -340,26 +344,27 @@ void Variable::SetFrame(std::int32_t left, std::int32_t top, std::int32_t right,
     if (!map) {
         frame = Rect{left, top, right, bottom};
     } else if (IsUnset(frame)) {
-        frame = Rect{screenFrame.left + 10, screenFrame.top + 10, screenFrame.right - 10, screenFrame.bottom - 10};
+        frame = Rect{Clamp32(screenFrame.left + 10LL), Clamp32(screenFrame.top + 10LL),
+                     Clamp32(screenFrame.right - 10LL), Clamp32(screenFrame.bottom - 10LL)};
     } else {
         Rect out;
         IntersectRects(&out, Rect{left, top, right, bottom}, screenFrame);
         frame = out;
     }
-    frameWidth = frame.right - frame.left - 1;
-    frameHeight = frame.bottom - frame.top - 1;
+    frameWidth = Clamp32(static_cast<std::int64_t>(frame.right) - frame.left - 1);
+    frameHeight = Clamp32(static_cast<std::int64_t>(frame.bottom) - frame.top - 1);
 }
 
 void Variable::SetMap(const char* mapName) {
     TextWorld& world = GetTextWorld();
     if (mapName) map = world.FindMapByName(mapName);
     if (!map) return;
-    const std::int32_t w = world.MapWidth(map), h = world.MapHeight(map);
-    screenFrame = Rect{0, 0, w - 1, h - 1};
+    const std::int64_t w = world.MapWidth(map), h = world.MapHeight(map);
+    screenFrame = Rect{0, 0, Clamp32(w - 1), Clamp32(h - 1)};
     if (IsUnset(frame)) {
-        frame = Rect{10, 10, w - 11, h - 11};
-        frameWidth = frame.right - frame.left - 1;
-        frameHeight = frame.bottom - frame.top - 1;
+        frame = Rect{10, 10, Clamp32(w - 11), Clamp32(h - 11)};
+        frameWidth = Clamp32(static_cast<std::int64_t>(frame.right) - frame.left - 1);
+        frameHeight = Clamp32(static_cast<std::int64_t>(frame.bottom) - frame.top - 1);
     }
 }
 
@@ -367,21 +372,22 @@ void Variable::CentreOnScreen() {
     if (map) return;
     TextWorld& world = GetTextWorld();
     // Signed arithmetic: a frame wider than the screen gets a negative left edge.
-    const std::int32_t width = frame.right - frame.left, height = frame.bottom - frame.top;
-    frame.left = (world.ScreenWidth() - width) / 2;
-    frame.top = (world.ScreenHeight() - height) / 2;
-    frame.right = frame.left + width;
-    frame.bottom = frame.top + height;
+    const std::int64_t width = static_cast<std::int64_t>(frame.right) - frame.left;
+    const std::int64_t height = static_cast<std::int64_t>(frame.bottom) - frame.top;
+    frame.left = Clamp32((world.ScreenWidth() - width) / 2);
+    frame.top = Clamp32((world.ScreenHeight() - height) / 2);
+    frame.right = Clamp32(frame.left + width);
+    frame.bottom = Clamp32(frame.top + height);
 }
 
 void Variable::FollowSprite(Sprite* sprite, std::int32_t hotPoint) {
     if (!sprite) return;
     float x = 0, y = 0;
     if (!GetTextWorld().SpriteHotPoint(sprite, hotPoint, &x, &y)) return;
-    frame.left = static_cast<std::int32_t>(x);
-    frame.top = static_cast<std::int32_t>(y);
-    frame.right = static_cast<std::int32_t>(x + static_cast<float>(frameWidth));
-    frame.bottom = static_cast<std::int32_t>(y + static_cast<float>(frameHeight));
+    frame.left = Truncate32(x);
+    frame.top = Truncate32(y);
+    frame.right = Truncate32(x + static_cast<float>(frameWidth));
+    frame.bottom = Truncate32(y + static_cast<float>(frameHeight));
 }
 
 void Variable::SetDisplayType(std::uint32_t type) {

@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include "engine/core/EngineGlobals.h"
+#include "engine/frame/Application.h"
+#include "engine/frame/DebugDraw.h"
+#include "engine/frame/Display.h"
 #include "engine/platform/Files.h"
 
 namespace {
@@ -19,16 +23,27 @@ std::int32_t Saturate(double v) {
 }
 }  // namespace
 
-std::unique_ptr<platform::Surface> MapServices::LoadBitmapSurface(const String&, const String&, std::uint32_t) {
-    return nullptr;
+bool MapServices::IsInactive() const { return Inactive != 0; }
+
+platform::Surface* MapServices::BackSurface() { return ::BackSurface; }
+
+std::unique_ptr<platform::Surface> MapServices::LoadBitmapSurface(const String& folder, const String& name,
+                                                                  std::uint32_t colorKey) {
+    BitmapFolder = folder;
+    return ::LoadBitmapSurface(name, colorKey);
 }
 
 bool MapServices::BitmapFileExists(const String& folder, const String& name) {
     return platform::FileExists((folder + name).str());
 }
 
-void MapServices::DrawDebugLine(float, float, float, float, std::uint32_t) {}
-void MapServices::DrawDebugCircle(float, float, float, std::uint32_t) {}
+void MapServices::DrawDebugLine(float x1, float y1, float x2, float y2, std::uint32_t colour) {
+    DebugDraw().DrawLine(x1, y1, x2, y2, colour);
+}
+
+void MapServices::DrawDebugCircle(float x, float y, float radius, std::uint32_t colour) {
+    DebugDraw().DrawCircle(x, y, radius, colour);
+}
 
 MapServices& GetMapServices() { return current ? *current : Defaults(); }
 void SetMapServices(MapServices* services) { current = services; }

@@ -1,9 +1,9 @@
 #pragma once
 // What maps and alarms need of the level, the viewport and the display. The
-// owners of those (the level, the viewport, the display) install an
-// implementation; until then the defaults below apply: a 640 x 480 view at
-// (0, 0) on a 640 x 480 world, no level maps, no back buffer, no bitmaps,
-// and debug drawing that goes nowhere.
+// defaults reach the display (its back buffer, bitmap loading, debug drawing
+// and the Inactive state); for the level and its viewport they give a
+// 640 x 480 view at (0, 0) on a 640 x 480 world and no maps, until the level
+// installs an implementation that answers from the current level.
 #include <cstdint>
 #include <memory>
 
@@ -33,9 +33,9 @@ public:
     virtual NodeList* LevelMaps() { return nullptr; }
 
     // The window is inactive or the game paused: maps draw nothing.
-    virtual bool IsInactive() const { return false; }
+    virtual bool IsInactive() const;
     // The back buffer maps draw into; null draws nothing.
-    virtual platform::Surface* BackSurface() { return nullptr; }
+    virtual platform::Surface* BackSurface();
 
     // The bitmap folder + name (resource first, then file) as a surface whose
     // source colour key is the COLORREF given; null when it cannot be had.

@@ -171,16 +171,20 @@ bool Interpolate(const std::string& text, const Variables& vars, std::string* ou
             }
             std::string inner = text.substr(i + 1, close - i - 1);
             int width = 0;
+            bool letter = false;
             std::size_t colon = inner.find(':');
             if (colon != std::string::npos) {
                 std::string spec = inner.substr(colon + 1);
                 inner = inner.substr(0, colon);
-                if (spec.empty() || spec.size() > 2 || spec[0] != '0' ||
+                if (spec == "A") {
+                    letter = true;
+                } else if (spec.empty() || spec.size() > 2 || spec[0] != '0' ||
                     !std::all_of(spec.begin(), spec.end(), [](char d) { return std::isdigit(static_cast<unsigned char>(d)); })) {
-                    *error = "bad width \":" + spec + "\" in \"" + text + "\" (want :0N)";
+                    *error = "bad format \":" + spec + "\" in \"" + text + "\" (want :0N or :A)";
                     return false;
+                } else {
+                    width = std::stoi(spec);
                 }
-                width = std::stoi(spec);
             }
             Value v;
             if (!Evaluate(inner, vars, &v, error)) return false;
@@ -188,9 +192,17 @@ bool Interpolate(const std::string& text, const Variables& vars, std::string* ou
                 *error = "\"{" + inner + "}\" in \"" + text + "\" is not a whole number";
                 return false;
             }
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "%0*lld", width, static_cast<long long>(v.i));
-            result += buf;
+            if (letter) {
+                if (v.i < 1 || v.i > 26) {
+                    *error = "\"{" + inner + ":A}\" in \"" + text + "\" is not 1 to 26";
+                    return false;
+                }
+                result += static_cast<char>('A' + v.i - 1);
+            } else {
+                char buf[32];
+                std::snprintf(buf, sizeof buf, "%0*lld", width, static_cast<long long>(v.i));
+                result += buf;
+            }
             i = close;
         } else if (c == '}') {
             *error = "stray '}' in \"" + text + "\"";

@@ -15,14 +15,17 @@ YAML::Node SourceFields::Load() {
     } catch (const YAML::Exception& e) {
         diag_.Error(SourcePlace{file_, e.mark.line >= 0 ? e.mark.line + 1 : 0}, e.msg);
     }
-    return YAML::Node();
+    return YAML::Node(YAML::NodeType::Undefined);
 }
 
 SourcePlace SourceFields::Place(const YAML::Node& node) const {
     SourcePlace p{file_, 0};
     if (node.IsDefined()) {
         YAML::Mark m = node.Mark();
-        if (m.line >= 0) p.line = m.line + 1;
+        if (m.line >= 0 && !(m.line == 0 && m.column == 0 && m.pos == 0 && !recordPlace.file.empty()))
+            p.line = m.line + 1;
+        else if (!recordPlace.file.empty())
+            p = recordPlace;
     }
     return p;
 }
@@ -199,23 +202,31 @@ YAML::Node Resolve(SourceFields& f, const Templates& templates, const YAML::Node
         f.Error(item["use"], "templates use one another too deeply");
         return item;
     }
-    YAML::Node merged = YAML::Clone(Resolve(f, templates, it->second, depth + 1));
+    // A new map sharing the fields' nodes, so each field keeps its place.
+    const YAML::Node base = Resolve(f, templates, it->second, depth + 1);
+    YAML::Node merged(YAML::NodeType::Map);
+    for (auto kv = base.begin(); kv != base.end(); ++kv) merged[kv->first.Scalar()] = kv->second;
     for (auto kv = item.begin(); kv != item.end(); ++kv) {
         const std::string key = kv->first.Scalar();
-        if (key == "use") continue;
-        merged[key] = kv->second;
+        if (key != "use") merged[key] = kv->second;
     }
     return merged;
 }
 
-// Calls each(record) for every record of a list, templates applied and
-// "for" loops unrolled with their variables in force.
 void ForEachRecord(SourceFields& f, const Templates& templates, const YAML::Node& list, const char* what,
                    const std::function<void(const YAML::Node&)>& each) {
     if (!list.IsDefined() || list.IsNull()) return;
     if (!f.ExpectList(list, what)) return;
     for (const YAML::Node& raw : list) {
         YAML::Node item = Resolve(f, templates, raw);
+        // A record made from a template is placed where it is written.
+        SourcePlace savedPlace = f.recordPlace;
+        f.recordPlace = f.Place(raw);
+        struct Restore {
+            SourceFields& f;
+            SourcePlace place;
+            ~Restore() { f.recordPlace = place; }
+        } restore{f, savedPlace};
         if (!f.ExpectMap(item, what)) continue;
         const YAML::Node loops = item["for"];
         if (!loops) {

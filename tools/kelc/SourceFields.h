@@ -32,6 +32,8 @@ public:
 
     // The loop variables in force.
     Variables vars;
+    // The place of the record being read, for nodes made in memory.
+    SourcePlace recordPlace;
 
     bool Has(const YAML::Node& map, const char* key) const { return map.IsMap() && map[key]; }
     // Reports every key of the map that is not allowed.
