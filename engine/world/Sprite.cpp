@@ -56,7 +56,6 @@ bool SpriteWorld::AddSprite(Sprite* sprite) {
     return false;
 }
 
-Map DummyMap;
 Sprite DummySprite;
 
 Sprite::Sprite() {

@@ -112,10 +112,19 @@ TEST(GameFileCodecTest, BadBytesAreRefusedWithTheirPlace) {
         std::function<void(std::vector<std::uint8_t>&)> change;
         const char* message;
     } cases[] = {
-        {"a byte after the end", [](auto& b) { b.push_back(0); }, "1 bytes after the end of the game file at offset 11151"},
-        {"a huge timer count", [](auto& b) { b[14] = b[15] = b[16] = b[17] = 0xFF; }, "a count larger than the data left at offset 18"},
+        {"a byte after the end", [](auto& b) { b.push_back(0); },
+         "1 bytes after the end of the game file at offset 11151"},
+        {"a huge timer count", [](auto& b) { b[14] = b[15] = b[16] = b[17] = 0xFF; },
+         "a count larger than the data left at offset 18"},
         // The first machine's state count, after header (14), timers (4 + 85) and the machine count (4).
-        {"a huge state count", [](auto& b) { b[107] = 0xFF; b[108] = 0xFF; b[109] = 0xFF; b[110] = 0x7F; }, "a count larger than the data left"},
+        {"a huge state count",
+         [](auto& b) {
+             b[107] = 0xFF;
+             b[108] = 0xFF;
+             b[109] = 0xFF;
+             b[110] = 0x7F;
+         },
+         "a count larger than the data left"},
         {"a long last string", [](auto& b) { b[b.size() - 8] = 9; }, "the data ends inside"},
     };
     for (const Case& c : cases) {

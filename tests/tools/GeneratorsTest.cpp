@@ -66,7 +66,8 @@ TEST(BitmapTest, RecipesDrawDistinctShapesTheSameWayEachTime) {
       - {rect: [0, 0, 39, 19], color: [255, 255, 255], thickness: 1}
       - {text: "HI", at: [22, 6], color: [0, 255, 0]}
       - {brightness: 50}
-)", &ReadArtSource, &messages);
+)",
+                                          &ReadArtSource, &messages);
     ASSERT_EQ(messages, "");
     ASSERT_EQ(art.bitmaps.size(), 2u);
     EXPECT_EQ(art.Find("tile_2"), &art.bitmaps[1]);
@@ -137,7 +138,8 @@ TEST(WaveTest, RecipesSynthesiseTheSameSamplesEachTime) {
     length_ms: 20
     seed: 7
     voices: [{wave: noise, volume: 0.5}]
-)", &ReadSoundSource, &messages);
+)",
+                                                 &ReadSoundSource, &messages);
     ASSERT_EQ(messages, "");
     ASSERT_EQ(sounds.sounds.size(), 2u);
     EXPECT_TRUE(sounds.Has("beep"));
@@ -160,7 +162,8 @@ TEST(WaveTest, BadRecipesAreReported) {
         {"sounds:\n  - {name: A, length_ms: 0, voices: [{hz: 100}]}\n", ":2: a sound lasts more than 0"},
         {"sounds:\n  - {name: A, length_ms: 10}\n", ":2: a sound has at least one voice"},
         {"sounds:\n  - {name: A, length_ms: 10, voices: [{wave: buzz}]}\n", "the wave \"buzz\" is not"},
-        {"sounds:\n  - {name: A, length_ms: 10, voices: [{start_ms: 5, length_ms: 10}]}\n", "a voice lies within its sound"},
+        {"sounds:\n  - {name: A, length_ms: 10, voices: [{start_ms: 5, length_ms: 10}]}\n",
+         "a voice lies within its sound"},
         {"sounds:\n  - {name: A, length_ms: 10, voices: [{hz: 20000}]}\n", "a pitch lies above 0 and at most 11025 Hz"},
     };
     for (const Case& c : cases) {
