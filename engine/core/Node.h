@@ -79,11 +79,15 @@ void LoadListOf(NodeList& list, Stream& stream) {
     const std::uint32_t n = stream.ReadCount(4);
     for (std::uint32_t i = 0; i < n && !stream.Failed(); ++i) {
         T* element = nullptr;
-        if (!stream.ReadObjectAs(&element) || !element) continue;
+        const bool complete = stream.ReadObjectAs(&element);
+        if (!element) continue;
         if (element->next || element->prev) {
             stream.MarkFailed();
             break;
         }
+        // An element whose own data failed was made by this read: the list
+        // takes it, so that it is freed with the list.
         list.PushFront(element);
+        if (!complete) break;
     }
 }

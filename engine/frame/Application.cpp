@@ -21,7 +21,6 @@
 #include "engine/platform/FatalSink.h"
 #include "engine/platform/Image.h"
 #include "engine/platform/Video.h"
-#include "engine/platform/headless/HeadlessVideo.h"
 
 std::uint8_t Inactive = 0;
 std::uint8_t QuitRequested = 0;
@@ -158,10 +157,10 @@ void Shutdown(const RunOptions& options) {
     delete TheDebugDraw;
     TheDebugDraw = nullptr;
     if (!options.pngPath.empty()) {
-        if (auto* headless = dynamic_cast<platform::HeadlessVideo*>(platform::CurrentVideoDevice())) {
-            if (!platform::WritePng(headless->LastPresented(), options.pngPath))
-                std::fprintf(stderr, "quorvel: could not write %s\n", options.pngPath.c_str());
-        }
+        const platform::VideoDevice* video = platform::CurrentVideoDevice();
+        const platform::Surface* last = video ? video->LastPresentedImage() : nullptr;
+        if (!last || !platform::WritePng(*last, options.pngPath))
+            std::fprintf(stderr, "quorvel: could not write %s\n", options.pngPath.c_str());
     }
     ShutdownGraphics();
     if (platform::Video().HasMainWindow()) platform::Video().DestroyMainWindow();

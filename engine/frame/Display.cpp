@@ -17,6 +17,7 @@
 #include "engine/platform/Clock.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Image.h"
+#include "engine/world/ScreenPixels.h"
 
 std::uint32_t ScreenWidth = 640;
 std::uint32_t ScreenHeight = 480;
@@ -90,12 +91,16 @@ bool InitGraphics() {
     SetCooperativeLevelAndMode();
     CreateSurfaces();
     UpdatePalette();
+    delete TheScreenPixels;
+    TheScreenPixels = new ScreenPixels();
     displayUp = true;
     ClearBackBuffer();
     return true;
 }
 
 void ShutdownGraphics() {
+    delete TheScreenPixels;
+    TheScreenPixels = nullptr;
     if (platform::VideoDevice* video = platform::CurrentVideoDevice()) video->ReleaseMode();
     delete BackSurface;
     BackSurface = nullptr;
@@ -187,10 +192,13 @@ void RestoreSurfaces() {
     restoring = true;
     ReleaseAllFrameSurfaces();
     if (TheApplicationGame) TheApplicationGame->ReleaseMapBitmaps();
+    delete TheScreenPixels;
+    TheScreenPixels = nullptr;
     if (platform::VideoDevice* video = platform::CurrentVideoDevice()) video->ReleaseMode();
     SetCooperativeLevelAndMode();
     CreateSurfaces();
     UpdatePalette();
+    TheScreenPixels = new ScreenPixels();
     {
         LoadingScreen loading;
         LoadAllFrameSurfaces();

@@ -5,3 +5,5 @@
 void CreateScreenEffects();
 void DeleteScreenEffects();
 bool AnyScreenEffectRunning();
+// One frame of each, in the order GammaRamp, OpenClose, RandomDissolve.
+void UpdateScreenEffects();

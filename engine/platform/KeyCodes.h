@@ -39,4 +39,14 @@ constexpr std::uint32_t RMenu = 184;
 constexpr std::uint32_t Home = 199, Up = 200, Prior = 201, Left = 203, Right = 205, End = 207, Down = 208,
                         Next = 209, Insert = 210, Delete = 211;
 
+// The rest of a full keyboard (extended keys carry 0x80).
+constexpr std::uint32_t Oem102 = 0x56, F13 = 0x64, F14 = 0x65, F15 = 0x66;
+constexpr std::uint32_t Kana = 0x70, AbntC1 = 0x73, Convert = 0x79, NoConvert = 0x7B, Yen = 0x7D, AbntC2 = 0x7E;
+constexpr std::uint32_t NumpadEquals = 0x8D, PrevTrack = 0x90, NextTrack = 0x99;
+constexpr std::uint32_t Mute = 0xA0, Calculator = 0xA1, PlayPause = 0xA2, MediaStop = 0xA4, VolumeDown = 0xAE,
+                        VolumeUp = 0xB0, WebHome = 0xB2, NumpadComma = 0xB3, SysRq = 0xB7, Pause = 0xC5;
+constexpr std::uint32_t LWin = 0xDB, RWin = 0xDC, Apps = 0xDD, Power = 0xDE, Sleep = 0xDF, Wake = 0xE3;
+constexpr std::uint32_t WebSearch = 0xE5, WebFavorites = 0xE6, WebRefresh = 0xE7, WebStop = 0xE8, WebForward = 0xE9,
+                        WebBack = 0xEA, MyComputer = 0xEB, Mail = 0xEC, MediaSelect = 0xED;
+
 }  // namespace platform::keys

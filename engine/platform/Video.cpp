@@ -1,5 +1,6 @@
 #include "engine/platform/Video.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -24,7 +25,7 @@ bool EnvIs(const char* name, const char* value) {
 
 GammaRamp16 GammaRamp16::Identity() {
     GammaRamp16 r;
-    for (int i = 0; i < 256; ++i) r.red[i] = r.green[i] = r.blue[i] = static_cast<std::uint16_t>(i * 257);
+    for (int i = 0; i < 256; ++i) r.red[i] = r.green[i] = r.blue[i] = static_cast<std::uint16_t>(i * 255);
     return r;
 }
 
@@ -52,9 +53,11 @@ void SetVideoDevice(std::unique_ptr<VideoDevice> device) { Installed() = std::mo
 VideoDevice* CurrentVideoDevice() { return Installed().get(); }
 
 std::uint32_t ApplyGamma(const GammaRamp16& ramp, std::uint32_t pixel) {
-    const std::uint32_t r = ramp.red[(pixel >> 16) & 0xFF] >> 8;
-    const std::uint32_t g = ramp.green[(pixel >> 8) & 0xFF] >> 8;
-    const std::uint32_t b = ramp.blue[pixel & 0xFF] >> 8;
+    // Full intensity is 255 x 255, so the identity ramp leaves every pixel as it is.
+    auto level = [](std::uint32_t v) { return std::min<std::uint32_t>(255, v / 255); };
+    const std::uint32_t r = level(ramp.red[(pixel >> 16) & 0xFF]);
+    const std::uint32_t g = level(ramp.green[(pixel >> 8) & 0xFF]);
+    const std::uint32_t b = level(ramp.blue[pixel & 0xFF]);
     return (r << 16) | (g << 8) | b;
 }
 

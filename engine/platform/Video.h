@@ -11,7 +11,8 @@
 
 namespace platform {
 
-// Three ramps of 256 entries, 0 to 65535, as a display's gamma control takes them.
+// Three ramps of 256 entries, as a display's gamma control takes them; entry
+// i of the identity is i x 255 (255 x 255 is full intensity).
 struct GammaRamp16 {
     std::uint16_t red[256];
     std::uint16_t green[256];
@@ -70,6 +71,9 @@ public:
     // engine must restore its surfaces before presenting again.
     virtual PresentResult Present(const Surface& back) = 0;
     virtual std::uint64_t PresentCount() const = 0;
+    // The picture of the last present as the screen showed it, where the
+    // backend keeps one (headless); null otherwise.
+    virtual const Surface* LastPresentedImage() const { return nullptr; }
 
     // Gamma ramps exist in full screen only; they change the presented picture,
     // never the back buffer.

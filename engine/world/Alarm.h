@@ -8,7 +8,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/String.h"
 #include "engine/world/CollisionShape.h"
-#include "engine/world/WorldBehavior.h"
+#include "engine/core/Behavior.h"
 
 class Map;
 
@@ -59,7 +59,7 @@ public:
     node* GetTriggeringSprite() const { return triggeringSprite; }
     void SetTriggeringSprite(node* sprite) { triggeringSprite = sprite; }
 
-    WorldBehavior& GetBehavior() { return behavior; }
+    Behavior& GetBehavior() { return behavior; }
     // Runs the behaviour with the alarm as owner.
     void Fire() { behavior.Run(this); }
 
@@ -76,7 +76,7 @@ private:
     std::int32_t userDataClass = -1;
     NodeList shapes;
     node* triggeringSprite = nullptr;
-    WorldBehavior behavior;
+    Behavior behavior;
 };
 
 // A default alarm, built at start-up; nothing hands it out.

@@ -23,7 +23,7 @@
 #include "engine/world/Alarm.h"
 #include "engine/world/CollisionShape.h"
 #include "engine/world/MapGrid.h"
-#include "engine/world/WorldBehavior.h"
+#include "engine/core/Behavior.h"
 #include "engine/world/WrapRectSplitter.h"
 
 class Variable;
@@ -103,7 +103,7 @@ public:
     std::int32_t GetViewportY() const;
     std::uint32_t GetBltFlags() const { return bltFlags; }
     const platform::Surface* GetSurface() const { return surface; }
-    WorldBehavior& GetBehavior() { return behavior; }
+    Behavior& GetBehavior() { return behavior; }
     const WrapRectSplitter* GetWrapSplitter() const { return wrapSplitter.get(); }
 
     // Drawing: the draw operation of the kind, then the shape outlines when
@@ -199,11 +199,14 @@ private:
     NodeList shapes;
     MapGrid grid;
     std::vector<Variable*> texts;
-    WorldBehavior behavior;
+    Behavior behavior;
 };
 
 // A default map, built at start-up; nothing hands it out.
 extern Map DefaultMap;
+// The map of the dummy sprite that failed sprite lookups give; it belongs to
+// no level.
+extern Map DummyMap;
 
 // The first map of the current level with that name (with case), or null.
 Map* FindMapByName(const char* name);

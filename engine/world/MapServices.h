@@ -1,9 +1,9 @@
 #pragma once
 // What maps and alarms need of the level, the viewport and the display. The
-// owners of those (the level, the viewport, the display) install an
-// implementation; until then the defaults below apply: a 640 x 480 view at
-// (0, 0) on a 640 x 480 world, no level maps, no back buffer, no bitmaps,
-// and debug drawing that goes nowhere.
+// defaults reach the display (its back buffer, bitmap loading, debug drawing
+// and the Inactive state); for the level and its viewport they give a
+// 640 x 480 view at (0, 0) on a 640 x 480 world and no maps, until the level
+// installs an implementation that answers from the current level.
 #include <cstdint>
 #include <memory>
 
@@ -11,6 +11,7 @@
 #include "engine/platform/Surface.h"
 
 class NodeList;
+class ViewPort;
 
 class MapServices {
 public:
@@ -33,9 +34,9 @@ public:
     virtual NodeList* LevelMaps() { return nullptr; }
 
     // The window is inactive or the game paused: maps draw nothing.
-    virtual bool IsInactive() const { return false; }
+    virtual bool IsInactive() const;
     // The back buffer maps draw into; null draws nothing.
-    virtual platform::Surface* BackSurface() { return nullptr; }
+    virtual platform::Surface* BackSurface();
 
     // The bitmap folder + name (resource first, then file) as a surface whose
     // source colour key is the COLORREF given; null when it cannot be had.
@@ -48,6 +49,30 @@ public:
     // Debug outlines in world coordinates, COLORREF colours.
     virtual void DrawDebugLine(float x1, float y1, float x2, float y2, std::uint32_t colour);
     virtual void DrawDebugCircle(float x, float y, float radius, std::uint32_t colour);
+};
+
+// The services of a running level: its viewport, its world size and its map
+// list, with the display defaults for the rest. The level attaches itself
+// when it starts and detaches (null) when it is cleared.
+class LevelMapServices : public MapServices {
+public:
+    void Attach(const ViewPort* viewPort, NodeList* maps, float worldWidth, float worldHeight);
+
+    float ViewX() const override;
+    float ViewY() const override;
+    float ViewWidth() const override;
+    float ViewHeight() const override;
+    float ScrollDeltaX() const override;
+    float ScrollDeltaY() const override;
+    float WorldWidth() const override;
+    float WorldHeight() const override;
+    NodeList* LevelMaps() override { return maps_; }
+
+private:
+    const ViewPort* viewPort_ = nullptr;
+    NodeList* maps_ = nullptr;
+    float worldWidth_ = 640.0f;
+    float worldHeight_ = 480.0f;
 };
 
 MapServices& GetMapServices();

@@ -1,6 +1,8 @@
 #include "engine/world/SpriteWorld.h"
 
-bool SpriteWorld::AddSprite(Sprite*) { return false; }
+#include "engine/frame/Application.h"
+#include "engine/frame/DebugDraw.h"
+#include "engine/frame/Display.h"
 
 namespace {
 SpriteWorld& NullWorld() {
@@ -9,6 +11,17 @@ SpriteWorld& NullWorld() {
 }
 SpriteWorld* installed = nullptr;
 }  // namespace
+
+bool SpriteWorld::IsInactive() { return Inactive != 0; }
+platform::Surface* SpriteWorld::BackSurface() { return ::BackSurface; }
+
+void SpriteWorld::DrawLine(float x1, float y1, float x2, float y2, std::uint32_t colour) {
+    if (TheDebugDraw) TheDebugDraw->DrawLine(x1, y1, x2, y2, colour);
+}
+
+void SpriteWorld::DrawCircle(float x, float y, float radius, std::uint32_t colour) {
+    if (TheDebugDraw) TheDebugDraw->DrawCircle(x, y, radius, colour);
+}
 
 SpriteWorld& GetSpriteWorld() { return installed ? *installed : NullWorld(); }
 void SetSpriteWorld(SpriteWorld* world) { installed = world; }

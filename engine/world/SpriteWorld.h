@@ -1,9 +1,8 @@
 #pragma once
-// What the sprites and their graphics reach of the level, the maps, the
-// viewport, the display and the process state, as one narrow service. The
-// level, map and display code install their own; until then the null world
-// answers: no level, no maps, a viewport at (0, 0) of 1024 x 768, nothing
-// inactive, nothing drawn.
+// What the sprites and their graphics reach of the level and the viewport, as
+// one narrow service that the level code installs. Until then the default
+// answers: no level and a viewport at (0, 0) of 1024 x 768; the back buffer,
+// the inactive flag and debug drawing are the display's own.
 #include <cstdint>
 
 #include "engine/core/Geometry.h"
@@ -12,7 +11,6 @@ class node;
 class NodeList;
 class Stream;
 class GameNode;
-class Map;
 class Sprite;
 namespace platform {
 class Surface;
@@ -31,8 +29,6 @@ public:
     // (nothing when neither exists).
     virtual void CreateSound(GameNode* /*level*/, const char* /*name*/, const char* /*fileName*/,
                              std::uint8_t /*loop*/, std::uint32_t /*restartPercentage*/) {}
-    // Releases every frame surface of the sprite-data table.
-    virtual void ReleaseAllFrameSurfaces() {}
 
     // ---- the current level ----
     // Display list 0..15 of the current level, or null without a level.
@@ -46,43 +42,22 @@ public:
     virtual void SetMainCharacter(Sprite* /*sprite*/) {}
     virtual Sprite* GetMainCharacter() { return nullptr; }
 
-    // ---- maps ----
-    virtual Map* FindMapByName(const char* /*name*/) { return nullptr; }
-    // 0 master, 1 standard, 2 wrapping.
-    virtual std::int32_t MapKind(const Map* /*map*/) { return 0; }
-    // The map's worldX / worldY.
-    virtual float MapPositionX(const Map* /*map*/) { return 0; }
-    virtual float MapPositionY(const Map* /*map*/) { return 0; }
-    // Map::GetWorldX / GetWorldY: the position for a standard map, 0 for the other kinds.
-    virtual float MapWorldX(const Map* /*map*/) { return 0; }
-    virtual float MapWorldY(const Map* /*map*/) { return 0; }
-    // The first alarm of the map with that exact name, or null.
-    virtual node* FindAlarm(Map* /*map*/, const char* /*name*/) { return nullptr; }
-    // The static default map a failed sprite lookup gives the dummy sprite.
-    virtual Map* GetDummyMap() { return nullptr; }
-    // A map as the object it is saved as, and back (null for another class).
-    virtual node* MapAsNode(Map* /*map*/) { return nullptr; }
-    virtual Map* NodeAsMap(node* /*object*/) { return nullptr; }
-
     // ---- viewport, display and process state ----
     virtual float ViewportX() { return 0; }
     virtual float ViewportY() { return 0; }
     virtual std::int32_t ViewWidth() { return 1024; }
     virtual std::int32_t ViewHeight() { return 768; }
     // The process is inactive (focus lost or paused): nothing is drawn.
-    virtual bool IsInactive() { return false; }
+    virtual bool IsInactive();
     // The back buffer sprites draw into (null: nothing is drawn).
-    virtual platform::Surface* BackSurface() { return nullptr; }
+    virtual platform::Surface* BackSurface();
     // Debug drawing in world coordinates (the viewport is subtracted there).
-    virtual void DrawLine(float /*x1*/, float /*y1*/, float /*x2*/, float /*y2*/, std::uint32_t /*colour*/) {}
-    virtual void DrawCircle(float /*x*/, float /*y*/, float /*radius*/, std::uint32_t /*colour*/) {}
+    virtual void DrawLine(float x1, float y1, float x2, float y2, std::uint32_t colour);
+    virtual void DrawCircle(float x, float y, float radius, std::uint32_t colour);
 
-    // ---- the mouse and the input lock ----
-    virtual bool HasMouse() { return false; }
-    virtual std::int32_t MouseWorldX() { return 0; }
-    virtual std::int32_t MouseWorldY() { return 0; }
-    virtual void LockInput() {}
-    virtual void UnlockInput() {}
+    // Called as a sprite of a level is destroyed, so that what refers to it
+    // (alarm triggers, the re-sort queue, the cursor) lets go of it.
+    virtual void SpriteRemoved(Sprite* /*sprite*/) {}
 };
 
 // The installed world (never null; the null world by default). Not owned.

@@ -7,6 +7,8 @@
 #include "engine/core/EngineMessages.h"
 #include "engine/frame/Application.h"
 #include "engine/frame/FatalError.h"
+#include "engine/frame/ScreenEffectHooks.h"
+#include "engine/world/OpenClose.h"
 #include "engine/platform/FatalSink.h"
 #include "engine/platform/Image.h"
 #include "engine/platform/InputDevice.h"
@@ -177,6 +179,24 @@ TEST_F(ApplicationTest, LevelStartThatRequestsAnotherLevelIsLeftBeforeAnyFrame) 
     EXPECT_LT(unload0, start1);
     EXPECT_LT(start1, frame1);
     EXPECT_EQ(std::count(log.begin(), log.end(), "OnUnload 0"), 1);
+}
+
+TEST_F(ApplicationTest, SwitchWaitsForAnEffectTheStartBegan) {
+    // Level 0's start begins a three-step wipe and asks for level 1: frames
+    // run until the wipe has ended, then the switch happens.
+    FakeGame::requestsOnStart = {1, -1};
+    FakeGame::onStart = [](int level) {
+        if (level == 0) TheOpenClose->Start(OpenClose::kLeftRightClose, 3, 0, 0);
+    };
+    FakeGame::onFrame = [](int) { UpdateScreenEffects(); };
+    FakeGame::framesBeforeQuit = 8;
+    EXPECT_EQ(RunApplication({}), 0);
+    const auto unload = IndexOf("OnUnload 0");
+    ASSERT_GE(unload, 0);
+    // Steps 1 to 3, the full cover held in frame 4, the stop in frame 5.
+    EXPECT_LT(IndexOf("Frame 5"), unload);
+    EXPECT_GT(IndexOf("Frame 6"), unload);
+    EXPECT_LT(unload, IndexOf("Start 1"));
 }
 
 TEST_F(ApplicationTest, LevelsThatRequestEachOtherForeverStillRunFrames) {

@@ -267,12 +267,12 @@ TEST_F(DisplayTest, GammaOnlyInFullScreenAndOnlyOnThePresentedPicture) {
     OpenDisplay(8, 4, false);
     ASSERT_TRUE(HasGammaControl());
     platform::GammaRamp16 half;
-    for (int i = 0; i < 256; ++i) half.red[i] = half.green[i] = half.blue[i] = static_cast<std::uint16_t>(i * 128);
+    for (int i = 0; i < 256; ++i) half.red[i] = half.green[i] = half.blue[i] = static_cast<std::uint16_t>(i * 128);  // half of full (255 x 255)
     SetDisplayGammaRamp(half);
     BackSurface->Fill(0xFF8040);
     PresentFrame();
     EXPECT_EQ(BackSurface->PixelAt(0, 0), 0xFF8040u);
-    EXPECT_EQ(video->LastPresented().PixelAt(0, 0), 0x7F4020u);
+    EXPECT_EQ(video->LastPresented().PixelAt(0, 0), 0x804020u);
 }
 
 TEST_F(DisplayTest, PaletteOfABitmapIsBoundedByItsTable) {

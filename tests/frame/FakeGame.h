@@ -43,6 +43,7 @@ public:
     // Levels the next starts request in turn (-1: none).
     static inline std::vector<int> requestsOnStart;
     static inline bool logFrames = true;
+    static inline std::function<void(int)> onStart;
 
     FakeGame() { Log("KelGame"); }
     ~FakeGame() override { Log("~KelGame"); }
@@ -65,6 +66,7 @@ public:
     void SetCursorVisible(bool v) override { Log(std::string("Cursor ") + (v ? "1" : "0")); }
     void StartCurrentLevel() override {
         Log("Start " + std::to_string(current_));
+        if (onStart) onStart(current_);
         if (!requestsOnStart.empty()) {
             const int next = requestsOnStart.front();
             requestsOnStart.erase(requestsOnStart.begin());
@@ -144,6 +146,7 @@ protected:
         FakeGame::onFrame = nullptr;
         FakeGame::requestsOnStart.clear();
         FakeGame::logFrames = true;
+        FakeGame::onStart = nullptr;
         Windowed = 0;
         ScreenSaverMode = 0;
     }

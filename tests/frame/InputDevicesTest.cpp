@@ -6,13 +6,13 @@
 #include "engine/core/Stream.h"
 #include "engine/frame/Keyboard.h"
 #include "engine/frame/Mouse.h"
-#include "engine/platform/ScanCodes.h"
+#include "engine/platform/KeyCodes.h"
 #include "engine/platform/headless/ScriptedInput.h"
 #include "tests/frame/InputTestSupport.h"
 
 using platform::PollResult;
 using platform::ScriptedDevice;
-namespace dik = platform::dik;
+namespace dik = platform::keys;
 
 namespace {
 

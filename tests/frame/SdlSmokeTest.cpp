@@ -1,5 +1,5 @@
 // The sdl backend in a real X server: Xvfb is started for the test, and the
-// application runs in a child process there (its window opens, presents,
+// application runs in a forked child there (its window opens, presents,
 // switches to full screen and back, and closes). Skips when Xvfb is missing.
 #include <gtest/gtest.h>
 
@@ -118,41 +118,13 @@ private:
     std::string display_;
 };
 
-}  // namespace
-
-TEST(SdlBackend, WindowOpensPresentsAndClosesUnderXvfb) {
-    XvfbServer server;
-    std::string why;
-    if (!server.Start(&why)) GTEST_SKIP() << why;
-    TempDir dir;
-
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string s = *e;
-        if (s.rfind("DISPLAY=", 0) == 0 || s.rfind("QUORVEL_", 0) == 0 || s.rfind("ASAN_OPTIONS=", 0) == 0) continue;
-        env.push_back(s);
-    }
-    env.push_back("DISPLAY=" + server.Display());
-    env.push_back("QUORVEL_VIDEO=sdl");
-    env.push_back("QUORVEL_SDL_SMOKE_CHILD=1");
-    env.push_back("QUORVEL_LOCK_DIR=" + dir.path());
-    env.push_back("SDL_AUDIODRIVER=dummy");
-    // The X and GL libraries keep allocations to the end of the process.
-    env.push_back("ASAN_OPTIONS=detect_leaks=0");
-    std::vector<char*> envp;
-    for (auto& s : env) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::string self = "/proc/self/exe", filter = "--gtest_filter=SdlBackendChild.*";
-    char* argv[] = {self.data(), filter.data(), nullptr};
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, envp.data()), 0);
-    EXPECT_EQ(WaitFor(child, 120000), 0);
-}
-
-// Runs only as the child of the test above.
-TEST(SdlBackendChild, RunsTheApplicationInAWindow) {
-    if (!std::getenv("QUORVEL_SDL_SMOKE_CHILD")) GTEST_SKIP() << "runs inside the Xvfb smoke test only";
-    ASSERT_EQ(std::string(platform::Video().BackendName()), "sdl");
+// The application in the sdl backend, run in the forked child: 0 when the
+// window opened, presented, went to full screen and back and closed.
+int RunInWindow() {
+    ::setenv("QUORVEL_VIDEO", "sdl", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    platform::SetVideoDevice(nullptr);
+    if (std::string(platform::Video().BackendName()) != "sdl") return 10;
     platform::FakeClock clock;  // the start-up's second passes at once
     platform::SetClock(&clock);
     GameCallbacks = GameCallbackSlots{};
@@ -169,11 +141,37 @@ TEST(SdlBackendChild, RunsTheApplicationInAWindow) {
         if (frame == 4 || frame == 8) ToggleFullscreen();  // to full screen and back
         if (frame == 6) sawFullScreen = Windowed == 0 && BackSurface != nullptr;
     };
-    EXPECT_EQ(RunApplication({}), 0);
-    EXPECT_TRUE(sawWindow);
-    EXPECT_TRUE(sawFullScreen);
-    EXPECT_GE(platform::Video().PresentCount(), 12u);
-    EXPECT_FALSE(platform::Video().HasMainWindow());
-    platform::SetClock(nullptr);
-    platform::SetVideoDevice(nullptr);
+    if (RunApplication({}) != 0) return 11;
+    if (!sawWindow) return 12;
+    if (!sawFullScreen) return 13;
+    if (platform::Video().PresentCount() < 12) return 14;
+    if (platform::Video().HasMainWindow()) return 15;
+    return 0;
+}
+
+}  // namespace
+
+TEST(SdlBackend, WindowOpensPresentsAndClosesUnderXvfb) {
+    XvfbServer server;
+    std::string why;
+    if (!server.Start(&why)) GTEST_SKIP() << why;
+    TempDir dir;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The child ends with _exit: the X libraries' lasting allocations are
+        // no leak of ours, and nothing of the parent's runs twice.
+        ::setenv("DISPLAY", server.Display().c_str(), 1);
+        ::setenv("QUORVEL_LOCK_DIR", dir.path().c_str(), 1);
+        int code = 20;
+        try {
+            code = RunInWindow();
+        } catch (...) {
+            code = 21;
+        }
+        std::fflush(nullptr);
+        ::_exit(code);
+    }
+    EXPECT_EQ(WaitFor(child, 120000), 0) << "10 not sdl, 11 run failed, 12 no window, 13 no full screen, "
+                                            "14 too few presents, 15 window left open, 20/21 failed";
 }

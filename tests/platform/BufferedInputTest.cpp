@@ -5,92 +5,79 @@
 #include <set>
 
 #include "engine/platform/BufferedInput.h"
-#include "engine/platform/ScanCodes.h"
+#include "engine/platform/InputDevice.h"
+#include "engine/platform/KeyCodes.h"
 #include "engine/platform/sdl/ScancodeTable.h"
 
 using namespace platform;
 
 namespace {
 
-PollResult ReadAll(QueuedDevice& d, std::vector<DeviceItem>* out) {
-    DeviceItem items[kDeviceBufferSize];
-    std::uint32_t n = 99;
-    PollResult r = d.Read(items, kDeviceBufferSize, &n);
-    out->assign(items, items + n);
-    return r;
-}
+// The system devices as the engine reads them, fed through the sink.
+class SystemInputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KeyboardDevice().Unacquire();
+        MouseDevice().Unacquire();
+    }
+    void TearDown() override { SetUp(); }
+    static PollResult ReadAll(BufferedDevice& d, std::vector<DeviceItem>* out) {
+        DeviceItem items[kDeviceBufferSize];
+        std::uint32_t n = 99;
+        PollResult r = d.Read(items, kDeviceBufferSize, &n);
+        out->assign(items, items + n);
+        return r;
+    }
+};
 
-TEST(QueuedDeviceTest, FollowsAcquisitionAndFocusLikeAForegroundDevice) {
-    QueuedDevice d;
+TEST_F(SystemInputTest, TheSinkFeedsTheSystemDevicesThatFollowTheFocus) {
+    BufferedDevice& keyboard = SystemKeyboardDevice();
+    BufferedDevice& mouse = SystemMouseDevice();
     std::vector<DeviceItem> items;
-    std::vector<bool> changes;
-    d.SetAcquireListener([&](bool a) { changes.push_back(a); });
+    SystemInput().PushKey(keys::A, true);  // not acquired: dropped
+    EXPECT_EQ(ReadAll(keyboard, &items), PollResult::NotAcquired);
 
-    d.Post(dik::A, kItemDown);  // not acquired: dropped
-    EXPECT_EQ(ReadAll(d, &items), PollResult::NotAcquired);
-    EXPECT_TRUE(items.empty());
-
-    d.Acquire();
-    d.Post(dik::A, kItemDown);
-    d.Post(dik::A, 0);
-    ASSERT_EQ(ReadAll(d, &items), PollResult::Ok);
+    keyboard.Acquire();
+    mouse.Acquire();
+    SystemInput().PushKey(keys::A, true);
+    SystemInput().PushKey(keys::A, false);
+    SystemInput().PushKey(0, true);  // no key
+    SystemInput().PushMouseMotion(-3, 0);  // no y item for a zero delta
+    SystemInput().PushWheel(120);
+    SystemInput().PushButton(2, true);
+    SystemInput().PushButton(7, true);  // any other button is the fourth
+    ASSERT_EQ(ReadAll(keyboard, &items), PollResult::Ok);
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].data, kItemDown);
     EXPECT_EQ(items[1].data, 0u);
-
-    // Focus loss takes the device away: lost once, then not acquired; it
-    // cannot be acquired again until the focus comes back.
-    d.Post(dik::B, kItemDown);
-    EXPECT_TRUE(d.IsDownNow(dik::B));
-    d.SetFocus(false);
-    EXPECT_FALSE(d.IsDownNow(dik::B));
-    EXPECT_EQ(ReadAll(d, &items), PollResult::InputLost);
-    EXPECT_EQ(ReadAll(d, &items), PollResult::NotAcquired);
-    d.Acquire();
-    EXPECT_FALSE(d.IsAcquired());
-    d.SetFocus(true);
-    d.Acquire();
-    EXPECT_TRUE(d.IsAcquired());
-    EXPECT_EQ(ReadAll(d, &items), PollResult::Ok);
-    EXPECT_TRUE(items.empty());  // what came before the loss is gone
-    d.Unacquire();
-    EXPECT_EQ(ReadAll(d, &items), PollResult::NotAcquired);
-    EXPECT_EQ(changes, (std::vector<bool>{true, false, true, false}));
-}
-
-TEST(QueuedDeviceTest, AFullBufferDropsLaterItemsButTheHeldStateFollowsThem) {
-    QueuedDevice d;
-    d.Acquire();
-    for (std::uint32_t i = 0; i < kDeviceBufferSize; ++i) d.Post(dik::Z, (i % 2) ? 0 : kItemDown);
-    d.Post(dik::Q, kItemDown);
-    d.Post(dik::Q, 0);
-    d.Post(dik::E, kItemDown);
-    std::vector<DeviceItem> items;
-    EXPECT_EQ(ReadAll(d, &items), PollResult::BufferOverflow);
-    EXPECT_EQ(items.size(), kDeviceBufferSize);
-    EXPECT_FALSE(d.IsDownNow(dik::Q));
-    EXPECT_TRUE(d.IsDownNow(dik::E));
-    EXPECT_EQ(ReadAll(d, &items), PollResult::Ok);
-    EXPECT_TRUE(items.empty());
-}
-
-TEST(InputQueueTest, MouseItemsCarryOffsetsAndSignedDeltas) {
-    InputQueue q;
-    q.Mouse().Acquire();
-    q.PushMouseMotion(-3, 0);  // no y item for a zero delta
-    q.PushWheel(120);
-    q.PushButton(2, true);
-    q.PushButton(7, true);  // no such button
-    std::vector<DeviceItem> items;
-    ASSERT_EQ(ReadAll(q.Mouse(), &items), PollResult::Ok);
-    ASSERT_EQ(items.size(), 3u);
+    ASSERT_EQ(ReadAll(mouse, &items), PollResult::Ok);
+    ASSERT_EQ(items.size(), 4u);
     EXPECT_EQ(items[0].offset, kMouseOffsetX);
     EXPECT_EQ(static_cast<std::int32_t>(items[0].data), -3);
     EXPECT_EQ(items[1].offset, kMouseOffsetWheel);
     EXPECT_EQ(items[2].offset, kMouseOffsetButton0 + 2);
-    EXPECT_TRUE(q.Mouse().IsDownNow(kMouseOffsetButton0 + 2));
-    q.SetFocus(false);
-    EXPECT_EQ(ReadAll(q.Mouse(), &items), PollResult::InputLost);
+    EXPECT_EQ(items[3].offset, kMouseOffsetButton0 + 3);
+    EXPECT_TRUE(mouse.IsDownNow(kMouseOffsetButton0 + 2));
+
+    SystemInput().SetFocus(false);
+    EXPECT_EQ(ReadAll(keyboard, &items), PollResult::InputLost);
+    EXPECT_EQ(ReadAll(keyboard, &items), PollResult::NotAcquired);
+    EXPECT_EQ(ReadAll(mouse, &items), PollResult::InputLost);
+}
+
+TEST_F(SystemInputTest, AFullBufferReportsTheOverflowAndTheHeldStateFollowsDroppedItems) {
+    BufferedDevice& keyboard = SystemKeyboardDevice();
+    keyboard.Acquire();
+    for (std::uint32_t i = 0; i < kDeviceBufferSize; ++i) SystemInput().PushKey(keys::Z, i % 2 == 0);
+    SystemInput().PushKey(keys::Q, true);
+    SystemInput().PushKey(keys::Q, false);
+    SystemInput().PushKey(keys::E, true);
+    std::vector<DeviceItem> items;
+    EXPECT_EQ(ReadAll(keyboard, &items), PollResult::BufferOverflow);
+    EXPECT_EQ(items.size(), kDeviceBufferSize);
+    EXPECT_FALSE(keyboard.IsDownNow(keys::Q));
+    EXPECT_TRUE(keyboard.IsDownNow(keys::E));
+    EXPECT_EQ(ReadAll(keyboard, &items), PollResult::Ok);
 }
 
 TEST(ScancodeTableTest, CoversTheKeyboardWithOneCodePerKey) {

@@ -48,6 +48,9 @@ TEST(ExpressionTest, InterpolatesNamesWithPadding) {
     EXPECT_EQ(out, "sphere_tower_placement_107");
     ASSERT_TRUE(Interpolate("Monster{C + 3}", vars, &out, &error));
     EXPECT_EQ(out, "Monster10");
+    ASSERT_TRUE(Interpolate("BUYMONS_BUYMONS{C:A}_0_0", vars, &out, &error)) << error;
+    EXPECT_EQ(out, "BUYMONS_BUYMONSG_0_0");
+    EXPECT_FALSE(Interpolate("{C + 20:A}", vars, &out, &error));
     ASSERT_TRUE(Interpolate("{{literal}}", vars, &out, &error));
     EXPECT_EQ(out, "{literal}");
     EXPECT_FALSE(Interpolate("bad{R", vars, &out, &error));

@@ -6,7 +6,7 @@
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Node.h"
 #include "engine/world/CollisionShape.h"
-#include "world/StreamBytes.h"
+#include "support/StreamBytes.h"
 
 namespace {
 
@@ -121,7 +121,7 @@ TEST(CollisionShape, SaveRecordsHaveTheirExactSizeAndRoundTrip) {
     s.contactY = -4;
     s.timeOfImpact = 0.25f;
     s.endPointInside = 1;
-    const auto segBytes = WriteToBytes([&](Stream& out) { s.Save(out); });
+    const auto segBytes = WrittenBytes([&](Stream& out) { s.Save(out); });
     ASSERT_EQ(segBytes.size(), 54u);
     // collision ID after the six geometry floats; the flags, then the attribute, at the end.
     EXPECT_EQ(segBytes[24], 6);
@@ -130,11 +130,11 @@ TEST(CollisionShape, SaveRecordsHaveTheirExactSizeAndRoundTrip) {
     EXPECT_EQ(segBytes[50], 8);
 
     CollisionSegment loaded;
-    auto in = ReadFromBytes(segBytes);
+    auto in = ReaderOver(segBytes);
     loaded.Load(*in);
     EXPECT_FALSE(in->Failed());
     EXPECT_TRUE(in->AtEnd());
-    const auto again = WriteToBytes([&](Stream& out) { loaded.Save(out); });
+    const auto again = WrittenBytes([&](Stream& out) { loaded.Save(out); });
     EXPECT_EQ(again, segBytes);
     EXPECT_EQ(loaded.endPointInside, 1);
     EXPECT_EQ(loaded.passThrough, 1);
@@ -142,22 +142,22 @@ TEST(CollisionShape, SaveRecordsHaveTheirExactSizeAndRoundTrip) {
 
     CollisionCircle c(1, 2, 3, 4, 1);
     c.timeOfImpact = 0.5f;
-    const auto circBytes = WriteToBytes([&](Stream& out) { c.Save(out); });
+    const auto circBytes = WrittenBytes([&](Stream& out) { c.Save(out); });
     ASSERT_EQ(circBytes.size(), 29u);
     CollisionCircle lc;
-    auto cin = ReadFromBytes(circBytes);
+    auto cin = ReaderOver(circBytes);
     lc.Load(*cin);
     EXPECT_TRUE(cin->AtEnd());
-    EXPECT_EQ(WriteToBytes([&](Stream& out) { lc.Save(out); }), circBytes);
+    EXPECT_EQ(WrittenBytes([&](Stream& out) { lc.Save(out); }), circBytes);
 }
 
 TEST(CollisionShape, MixedListRoundTripsThroughObjectReferences) {
     NodeList list;
     list.PushFront(new CollisionSegment(0, 0, 4, 0, 1, 0, 2));
     list.PushFront(new CollisionCircle(5, 6, 7, 8, 1));
-    const auto bytes = WriteToBytes([&](Stream& out) { list.Save(out); });
+    const auto bytes = WrittenBytes([&](Stream& out) { list.Save(out); });
     NodeList back;
-    auto in = ReadFromBytes(bytes);
+    auto in = ReaderOver(bytes);
     back.Load(*in);
     ASSERT_FALSE(in->Failed());
     ASSERT_EQ(back.GetCount(), 2u);
@@ -184,12 +184,12 @@ TEST(CollisionShape, ShapeRecordRoundTrip) {
     circ.y1 = 8;
     circ.x2 = 9;
     circ.collisionId = 10;
-    const auto bytes = WriteToBytes([&](Stream& out) {
+    const auto bytes = WrittenBytes([&](Stream& out) {
         WriteCollisionShapeRecord(out, seg);
         WriteCollisionShapeRecord(out, circ);
     });
     ASSERT_EQ(bytes.size(), 26u + 18u);
-    auto in = ReadFromBytes(bytes);
+    auto in = ReaderOver(bytes);
     CollisionShapeRecord a, b, c;
     ASSERT_TRUE(ReadCollisionShapeRecord(*in, a));
     ASSERT_TRUE(ReadCollisionShapeRecord(*in, b));

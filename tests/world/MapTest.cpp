@@ -7,6 +7,7 @@
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/Stream.h"
+#include "engine/frame/Display.h"
 #include "engine/platform/FatalSink.h"
 #include "engine/world/BitmapCache.h"
 #include "engine/world/Map.h"
@@ -331,6 +332,49 @@ TEST_F(MapTest, ShapeOutlinesAreDrawnInWorldCoordinates) {
     EXPECT_FLOAT_EQ(env.debug[1].c, 103);
     EXPECT_FLOAT_EQ(env.debug[2].c, 110);
     EXPECT_EQ(env.debug[2].colour, 0x00C8FF64u);
+}
+
+TEST_F(MapTest, AMapListCutInsideAnElementKeepsWhatWasMade) {
+    NodeList maps;
+    maps.PushFront(Standard().release());
+    maps.PushFront(Standard(5).release());
+    const auto bytes = WrittenBytes([&](Stream& s) { maps.Save(s); });
+    for (std::size_t cut : {bytes.size() - 1, bytes.size() / 2 + 20, std::size_t{60}}) {
+        SCOPED_TRACE(cut);
+        auto shorter = bytes;
+        shorter.resize(cut);
+        NodeList loaded;
+        auto in = ReaderOver(shorter);
+        LoadListOf<Map>(loaded, *in);
+        EXPECT_TRUE(in->Failed());
+        // The sanitizer's leak check sees any map the list dropped.
+        EXPECT_LE(loaded.GetCount(), 2u);
+    }
+}
+
+TEST(MapDebugDrawing, OutlinesGoToTheBackBufferInTheirColours) {
+    platform::Surface back(8, 4);
+    platform::Surface* before = BackSurface;
+    BackSurface = &back;
+    Map map;
+    map.AddCollisionSegment(CollisionSegment(1, 1, 6, 1, 0, 0, 0));
+    map.SetShowShapes(1);
+    map.Draw();
+    Alarm alarm;
+    alarm.AddSegment(CollisionSegment(0, 3, 3, 3, 0, 0, 0));
+    alarm.DrawShapes(map);
+    BackSurface = before;
+    std::vector<std::string> rows;
+    for (int y = 0; y < 4; ++y) {
+        std::string row;
+        for (int x = 0; x < 8; ++x) {
+            const std::uint32_t p = back.PixelAt(x, y);
+            row += p == platform::PixelFromColorref(0x00FFFFFF) ? 'W' : p == platform::PixelFromColorref(0x00C8FF64) ? 'A' : '.';
+        }
+        rows.push_back(row);
+    }
+    // Line ends are not drawn.
+    EXPECT_EQ(rows, (std::vector<std::string>{"........", ".WWWWW..", "........", "AAA....."}));
 }
 
 }  // namespace

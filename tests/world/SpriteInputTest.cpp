@@ -3,11 +3,11 @@
 #include <thread>
 
 #include "engine/frame/Mouse.h"
-#include "engine/platform/ScanCodes.h"
+#include "engine/platform/KeyCodes.h"
 #include "engine/platform/headless/ScriptedInput.h"
 #include "engine/world/SpriteInput.h"
 
-namespace dik = platform::dik;
+namespace dik = platform::keys;
 using platform::ScriptedDevice;
 
 namespace {

@@ -94,7 +94,12 @@ std::string DescribeGameFile(const GameFile& g) {
         o << "\n";
     }
     o << "game behaviour:";
-    for (const BehaviorEntry& e : g.gameBehavior) o << " (" << e.kind << ", " << e.number << ", " << int(e.enabled) << ")";
+    for (const BehaviorEntry& e : g.gameBehavior) {
+        if (e.kind > kBehaviorTimer)
+            o << " (" << e.kind << ")";  // its kind alone
+        else
+            o << " (" << e.kind << ", " << e.number << ", " << int(e.enabled) << ")";
+    }
     o << "\n";
     for (const LevelRecord& l : g.levels) {
         o << "level " << l.number << " \"" << l.name << "\" callbacks " << l.callbacks[0] << " " << l.callbacks[1]

@@ -23,7 +23,8 @@ struct Value {
 bool Evaluate(const std::string& text, const Variables& vars, Value* out, std::string* error);
 
 // Replaces each {expr} or {expr:0N} by its integer value, zero-padded to N
-// digits; "{{" and "}}" stand for braces.
+// digits, and {expr:A} by the letter it counts to (1 is A); "{{" and "}}"
+// stand for braces.
 bool Interpolate(const std::string& text, const Variables& vars, std::string* out, std::string* error);
 
 }  // namespace kelc

@@ -34,6 +34,7 @@ public:
     void ReleaseMode() override { modeSet_ = false; }
     PresentResult Present(const Surface& back) override;
     std::uint64_t PresentCount() const override { return presentCount_; }
+    const Surface* LastPresentedImage() const override { return presentCount_ ? &lastPresented_ : nullptr; }
     bool HasGammaControl() const override { return modeSet_ && !windowed_ && gammaInFullScreen; }
     void SetGammaRamp(const GammaRamp16& ramp) override;
     bool PollWindowEvent(WindowEvent* event) override;

@@ -4,11 +4,11 @@
 
 #include <array>
 
-#include "engine/platform/ScanCodes.h"
+#include "engine/platform/KeyCodes.h"
 
 namespace platform::sdl {
 
-namespace k = platform::dik;
+namespace k = platform::keys;
 
 const ScancodePair kScancodeTable[] = {
     {SDL_SCANCODE_A, k::A}, {SDL_SCANCODE_B, k::B}, {SDL_SCANCODE_C, k::C}, {SDL_SCANCODE_D, k::D},
@@ -18,9 +18,9 @@ const ScancodePair kScancodeTable[] = {
     {SDL_SCANCODE_Q, k::Q}, {SDL_SCANCODE_R, k::R}, {SDL_SCANCODE_S, k::S}, {SDL_SCANCODE_T, k::T},
     {SDL_SCANCODE_U, k::U}, {SDL_SCANCODE_V, k::V}, {SDL_SCANCODE_W, k::W}, {SDL_SCANCODE_X, k::X},
     {SDL_SCANCODE_Y, k::Y}, {SDL_SCANCODE_Z, k::Z},
-    {SDL_SCANCODE_1, k::Key1}, {SDL_SCANCODE_2, k::Key2}, {SDL_SCANCODE_3, k::Key3}, {SDL_SCANCODE_4, k::Key4},
-    {SDL_SCANCODE_5, k::Key5}, {SDL_SCANCODE_6, k::Key6}, {SDL_SCANCODE_7, k::Key7}, {SDL_SCANCODE_8, k::Key8},
-    {SDL_SCANCODE_9, k::Key9}, {SDL_SCANCODE_0, k::Key0},
+    {SDL_SCANCODE_1, k::Digit1}, {SDL_SCANCODE_2, k::Digit1 + 1}, {SDL_SCANCODE_3, k::Digit1 + 2}, {SDL_SCANCODE_4, k::Digit1 + 3},
+    {SDL_SCANCODE_5, k::Digit1 + 4}, {SDL_SCANCODE_6, k::Digit1 + 5}, {SDL_SCANCODE_7, k::Digit1 + 6}, {SDL_SCANCODE_8, k::Digit1 + 7},
+    {SDL_SCANCODE_9, k::Digit1 + 8}, {SDL_SCANCODE_0, k::Digit0},
     {SDL_SCANCODE_RETURN, k::Return}, {SDL_SCANCODE_ESCAPE, k::Escape}, {SDL_SCANCODE_BACKSPACE, k::Back},
     {SDL_SCANCODE_TAB, k::Tab}, {SDL_SCANCODE_SPACE, k::Space}, {SDL_SCANCODE_MINUS, k::Minus},
     {SDL_SCANCODE_EQUALS, k::Equals}, {SDL_SCANCODE_LEFTBRACKET, k::LBracket},

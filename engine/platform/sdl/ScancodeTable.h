@@ -1,5 +1,5 @@
 #pragma once
-// SDL's scancodes (USB HID usages) to the engine's key codes (ScanCodes.h).
+// SDL's scancodes (USB HID usages) to the engine's key codes (KeyCodes.h).
 // The event pump translates every key event with it before it reaches the
 // keyboard device.
 #include <cstddef>

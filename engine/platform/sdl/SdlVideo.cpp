@@ -2,84 +2,25 @@
 
 #include <SDL.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
 #include "engine/platform/Clock.h"
 #include "engine/platform/InputDevice.h"
 #include "engine/platform/KeyCodes.h"
+#include "engine/platform/sdl/ScancodeTable.h"
 #include "engine/platform/TextEncoding.h"
 
 namespace platform {
 namespace {
 
-std::uint32_t KeyCodeFromScancode(SDL_Scancode s) {
-    using namespace keys;
-    if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z) {
-        static constexpr std::uint32_t letters[26] = {A, B, C, D, E, F, G, H, I, J, K, L, M,
-                                                      N, O, P, Q, R, S, T, U, V, W, X, Y, Z};
-        return letters[s - SDL_SCANCODE_A];
-    }
-    if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9) return Digit1 + (s - SDL_SCANCODE_1);
-    if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F10) return F1 + (s - SDL_SCANCODE_F1);
-    switch (s) {
-        case SDL_SCANCODE_0: return Digit0;
-        case SDL_SCANCODE_ESCAPE: return Escape;
-        case SDL_SCANCODE_MINUS: return Minus;
-        case SDL_SCANCODE_EQUALS: return Equals;
-        case SDL_SCANCODE_BACKSPACE: return Back;
-        case SDL_SCANCODE_TAB: return Tab;
-        case SDL_SCANCODE_LEFTBRACKET: return LBracket;
-        case SDL_SCANCODE_RIGHTBRACKET: return RBracket;
-        case SDL_SCANCODE_RETURN: return Return;
-        case SDL_SCANCODE_LCTRL: return LControl;
-        case SDL_SCANCODE_SEMICOLON: return Semicolon;
-        case SDL_SCANCODE_APOSTROPHE: return Apostrophe;
-        case SDL_SCANCODE_GRAVE: return Grave;
-        case SDL_SCANCODE_LSHIFT: return LShift;
-        case SDL_SCANCODE_BACKSLASH: return Backslash;
-        case SDL_SCANCODE_COMMA: return Comma;
-        case SDL_SCANCODE_PERIOD: return Period;
-        case SDL_SCANCODE_SLASH: return Slash;
-        case SDL_SCANCODE_RSHIFT: return RShift;
-        case SDL_SCANCODE_KP_MULTIPLY: return Multiply;
-        case SDL_SCANCODE_LALT: return LMenu;
-        case SDL_SCANCODE_SPACE: return Space;
-        case SDL_SCANCODE_CAPSLOCK: return Capital;
-        case SDL_SCANCODE_NUMLOCKCLEAR: return NumLock;
-        case SDL_SCANCODE_SCROLLLOCK: return Scroll;
-        case SDL_SCANCODE_KP_7: return Numpad7;
-        case SDL_SCANCODE_KP_8: return Numpad8;
-        case SDL_SCANCODE_KP_9: return Numpad9;
-        case SDL_SCANCODE_KP_MINUS: return Subtract;
-        case SDL_SCANCODE_KP_4: return Numpad4;
-        case SDL_SCANCODE_KP_5: return Numpad5;
-        case SDL_SCANCODE_KP_6: return Numpad6;
-        case SDL_SCANCODE_KP_PLUS: return Add;
-        case SDL_SCANCODE_KP_1: return Numpad1;
-        case SDL_SCANCODE_KP_2: return Numpad2;
-        case SDL_SCANCODE_KP_3: return Numpad3;
-        case SDL_SCANCODE_KP_0: return Numpad0;
-        case SDL_SCANCODE_KP_PERIOD: return Decimal;
-        case SDL_SCANCODE_F11: return F11;
-        case SDL_SCANCODE_F12: return F12;
-        case SDL_SCANCODE_KP_ENTER: return NumpadEnter;
-        case SDL_SCANCODE_RCTRL: return RControl;
-        case SDL_SCANCODE_KP_DIVIDE: return Divide;
-        case SDL_SCANCODE_RALT: return RMenu;
-        case SDL_SCANCODE_HOME: return Home;
-        case SDL_SCANCODE_UP: return Up;
-        case SDL_SCANCODE_PAGEUP: return Prior;
-        case SDL_SCANCODE_LEFT: return Left;
-        case SDL_SCANCODE_RIGHT: return Right;
-        case SDL_SCANCODE_END: return End;
-        case SDL_SCANCODE_DOWN: return Down;
-        case SDL_SCANCODE_PAGEDOWN: return Next;
-        case SDL_SCANCODE_INSERT: return Insert;
-        case SDL_SCANCODE_DELETE: return Delete;
-        default: return 0;
-    }
-}
+// Ctrl+C and a polite kill close the window like its close button.
+volatile std::sig_atomic_t closeSignalled = 0;
+extern "C" void OnCloseSignal(int) { closeSignalled = 1; }
+
+// The whole keyboard, from the shared table.
+std::uint32_t KeyCodeFromScancode(SDL_Scancode s) { return sdl::KeyCodeFromScancode(static_cast<std::int32_t>(s)); }
 
 }  // namespace
 
@@ -98,6 +39,8 @@ bool SdlVideo::InitVideo() {
         return false;
     }
     videoStarted_ = true;
+    std::signal(SIGINT, OnCloseSignal);
+    std::signal(SIGTERM, OnCloseSignal);
     // The system's screen saver and monitor power-down stay off while we run.
     SDL_DisableScreenSaver();
     return true;
@@ -232,6 +175,10 @@ void SdlVideo::SetGammaRamp(const GammaRamp16& ramp) {
 
 void SdlVideo::Pump() {
     if (!videoStarted_) return;
+    if (closeSignalled) {
+        closeSignalled = 0;
+        events_.push_back({WindowEventType::CloseRequested});
+    }
     SDL_Event e;
     const std::uint32_t now = Milliseconds();
     while (SDL_PollEvent(&e)) {

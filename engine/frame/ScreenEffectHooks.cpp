@@ -1,5 +1,0 @@
-#include "engine/frame/ScreenEffectHooks.h"
-
-void CreateScreenEffects() {}
-void DeleteScreenEffects() {}
-bool AnyScreenEffectRunning() { return false; }

@@ -1,0 +1,90 @@
+#include "engine/world/ParticleWorld.h"
+
+#include "engine/core/Stream.h"
+#include "engine/world/CollisionShape.h"
+#include "engine/world/Map.h"
+
+namespace {
+const Map* AsMap(const node* n) { return dynamic_cast<const Map*>(n); }
+}  // namespace
+
+node* ParticleWorld::FindMapByName(const char* name) { return ::FindMapByName(name); }
+
+ParticleMapKind ParticleWorld::MapKind(const node* n) {
+    const Map* map = AsMap(n);
+    if (!map) return ParticleMapKind::Wrapping;  // not a map: never runs
+    switch (map->GetKind()) {
+        case kMapMaster: return ParticleMapKind::Master;
+        case kMapStandard: return ParticleMapKind::Standard;
+        default: return ParticleMapKind::Wrapping;
+    }
+}
+
+float ParticleWorld::MapWorldX(const node* n) {
+    const Map* map = AsMap(n);
+    return map ? map->GetWorldX() : 0.0f;
+}
+
+float ParticleWorld::MapWorldY(const node* n) {
+    const Map* map = AsMap(n);
+    return map ? map->GetWorldY() : 0.0f;
+}
+
+bool ParticleWorld::MapGrid(const node* n, ParticleMapGrid* out) {
+    const Map* map = AsMap(n);
+    if (!map || !map->GetGrid().IsAllocated()) return false;
+    out->width = static_cast<float>(map->bitmapWidth);
+    out->height = static_cast<float>(map->bitmapHeight);
+    out->cellSize = static_cast<std::int32_t>(map->GetGrid().GetCellSize());
+    out->columns = static_cast<std::int32_t>(map->GetGrid().GetColumns());
+    out->rows = static_cast<std::int32_t>(map->GetGrid().GetRows());
+    return true;
+}
+
+void ParticleWorld::ForEachShapeInCell(const node* n, std::int32_t column, std::int32_t row,
+                                       const std::function<bool(const ParticleShape&)>& visit) {
+    const Map* map = AsMap(n);
+    if (!map) return;
+    for (const CollisionShape* shape : map->GetGrid().Cell(column, row)) {
+        ParticleShape s;
+        if (const auto* seg = dynamic_cast<const CollisionSegment*>(shape)) {
+            s.x1 = seg->GetX();
+            s.y1 = seg->GetY();
+            s.x2 = seg->GetX() + seg->ExtentX();
+            s.y2 = seg->GetY() + seg->ExtentY();
+            s.normalX = seg->GetNormalX();
+            s.normalY = seg->GetNormalY();
+        } else if (const auto* circle = dynamic_cast<const CollisionCircle*>(shape)) {
+            s.isCircle = true;
+            s.centreX = circle->GetX();
+            s.centreY = circle->GetY();
+            s.radius = circle->GetRadius();
+        } else {
+            continue;
+        }
+        if (visit(s)) return;
+    }
+}
+
+bool ParticleWorld::ReadMapReference(Stream& stream, node** out) {
+    *out = nullptr;
+    // The level's maps own their objects and were read before; a map this
+    // reference would create belongs to nobody and is dropped.
+    node* n = stream.ReadBorrowedObject();
+    if (stream.Failed()) return false;
+    if (!n) return true;
+    if (!dynamic_cast<Map*>(n)) {
+        stream.MarkFailed();
+        return false;
+    }
+    *out = n;
+    return true;
+}
+
+namespace {
+ParticleWorld defaultWorld;
+ParticleWorld* installed = nullptr;
+}  // namespace
+
+ParticleWorld& GetParticleWorld() { return installed ? *installed : defaultWorld; }
+void SetParticleWorld(ParticleWorld* world) { installed = world; }

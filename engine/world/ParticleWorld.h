@@ -1,0 +1,72 @@
+#pragma once
+// What particle systems need of the rest of the world: the current level's
+// list of systems, the maps (lookup by name, kind, world position, collision
+// grid and the shapes of a grid cell), the viewport, and the back buffer's
+// pixels. The map operations default to the level's Maps (FindMapByName and
+// the map's grid); the level installs an implementation for the rest, and
+// without one there is no level list, the viewport is at (0, 0) and nothing
+// is drawn.
+#include <cstdint>
+#include <functional>
+
+#include "engine/platform/Surface.h"
+
+class node;
+class NodeList;
+class Stream;
+
+enum class ParticleMapKind { Master, Standard, Wrapping };
+
+// A collision shape as a grid cell keeps it.
+struct ParticleShape {
+    bool isCircle = false;
+    // Segment: its two end points and its unit normal.
+    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    float normalX = 0, normalY = 0;
+    // Circle.
+    float centreX = 0, centreY = 0, radius = 0;
+};
+
+struct ParticleMapGrid {
+    float width = 0;   // the map's bitmap width and height
+    float height = 0;
+    std::int32_t cellSize = 0;
+    std::int32_t columns = 0;
+    std::int32_t rows = 0;
+};
+
+class ParticleWorld {
+public:
+    virtual ~ParticleWorld() = default;
+
+    // The current level's systems (new ones go to the front), or null.
+    virtual NodeList* CurrentParticleSystems() { return nullptr; }
+
+    virtual node* FindMapByName(const char* name);
+    virtual ParticleMapKind MapKind(const node* map);
+    // The map's world position (0 for a map that is not standard).
+    virtual float MapWorldX(const node* map);
+    virtual float MapWorldY(const node* map);
+    // false when the map has no collision grid.
+    virtual bool MapGrid(const node* map, ParticleMapGrid* grid);
+    // Calls visit with each shape of cell (column, row), in the cell's order,
+    // until visit returns true.
+    virtual void ForEachShapeInCell(const node* map, std::int32_t column, std::int32_t row,
+                                    const std::function<bool(const ParticleShape&)>& visit);
+    // Reads the object reference of a system's map from a save: null, or a
+    // map. Anything else fails the stream.
+    virtual bool ReadMapReference(Stream& stream, node** map);
+
+    virtual float ViewportX() { return 0.0f; }
+    virtual float ViewportY() { return 0.0f; }
+
+    // The back buffer: Lock gives its size (false when there is none); pixels
+    // are written only between Lock and Unlock.
+    virtual bool LockPixels(std::int32_t* width, std::int32_t* height) { (void)width; (void)height; return false; }
+    virtual void PutPixel(std::int32_t x, std::int32_t y, platform::Colorref colour) { (void)x; (void)y; (void)colour; }
+    virtual void UnlockPixels() {}
+};
+
+ParticleWorld& GetParticleWorld();
+// Not owned; nullptr restores the default.
+void SetParticleWorld(ParticleWorld* world);

@@ -1,0 +1,302 @@
+#pragma once
+// The animated, moving, colliding object of a level. A level owns its sprites
+// in 16 display lists, ordered by priority; each sprite belongs to one map
+// and is positioned relative to it. A sprite names its graphics (an entry of
+// SpriteDataTable, an animation and a frame) instead of holding them.
+//
+// The game reaches sprites by name through SpriteRef, which never gives a
+// null sprite: a name that nothing has gives DummySprite, which belongs to no
+// level and is never drawn, updated or saved.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Behavior.h"
+#include "engine/core/ClassRegistry.h"
+#include "engine/core/MemoryPool.h"
+#include "engine/core/Node.h"
+#include "engine/core/ScriptedSprite.h"
+#include "engine/core/String.h"
+#include "engine/world/CollisionShape.h"
+#include "engine/world/SpriteInput.h"
+
+class Stream;
+class Map;
+class Alarm;
+class Variable;
+class MovementPattern;
+class PathStateMachineTraverser;
+class Frame;
+class Animation;
+
+constexpr std::int32_t kDisplayListCount = 16;
+// The priority that marks the engine's cursor sprite.
+constexpr std::uint32_t kCursorSpritePriority = 17381;
+
+class Sprite : public node, public ScriptedSprite {
+    KEL_DECLARE_CLASS(Sprite)
+    KEL_POOLED_CLASS(Sprite)
+
+public:
+    Sprite();
+    Sprite(const Sprite& other);
+    Sprite& operator=(const Sprite& other);
+    ~Sprite() override;
+
+    static Sprite* Create();
+    node* Clone() const override;
+    void Load(Stream& stream) override;
+    void Save(Stream& stream) const override;
+
+    // A copy added to the current level (fresh input state, sound pending,
+    // not the main character); null when the level refuses it.
+    Sprite* Spawn() const;
+
+    // ---- identity ----
+    std::uint32_t GetId() const { return id; }
+    void SetId(std::uint32_t v) { id = v; }
+    const char* GetName() const { return name.c_str(); }
+    void SetName(const char* text);
+
+    // ---- flags ----
+    void SetVisible(std::uint8_t v) { visible = v; }
+    void MarkForDeletion(std::uint8_t v = 1) { markedForDeletion = v; }
+    bool IsMarkedForDeletion() const { return markedForDeletion != 0; }
+    // Setting 0 on a main-character sprite makes it the global main character.
+    void SetInactive(std::uint8_t v);
+    bool IsInactive() const { return inactive != 0; }
+    void SetMainCharacter(std::uint8_t v) { mainCharacter = v; }
+    bool IsMainCharacter() const { return mainCharacter != 0; }
+    void SetPriority(std::uint32_t v) { priority = v; }
+    std::uint32_t GetPriority() const { return priority; }
+    void SetDisplayList(std::int32_t v) { displayList = v; }
+    std::int32_t GetDisplayList() const { return displayList; }
+    void SetFrameDrivenMotion(std::uint8_t v) { frameDrivenMotion = v; }
+    void SetFrozen(std::uint8_t v) { frozen = v; }
+    void SetBounce(std::uint8_t v) { bounce = v; }
+    void SetCollidesWithSprites(std::uint8_t v) { collidesWithSprites = v; }
+    void SetCollidesWithMap(std::uint8_t v) { collidesWithMap = v; }
+    void SetCollidesInOwnDisplayList(std::uint8_t v) { collidesInOwnDisplayList = v; }
+    void SetPassThroughSprites(std::uint8_t v) { passThroughSprites = v; }
+    void SetPassThroughMap(std::uint8_t v) { passThroughMap = v; }
+    void SetSpareFlag(std::uint8_t v) { spareFlag = v; }
+    void SetShowCollisionShapes(std::uint8_t v) { showCollisionShapes = v; }
+    void SetShowCollisionBox(std::uint8_t v) { showCollisionBox = v; }
+    void SetShowPath(std::uint8_t v) { showPath = v; }
+    void SetShowDirection(std::uint8_t v) { showDirection = v; }
+    void SetShowMovementPattern(std::uint8_t v) { showMovementPattern = v; }
+
+    // ---- attachments ----
+    Map* GetMap() const { return map; }
+    // A master or standard map of that name in the current level; drops the
+    // alarm attachments. An unknown name or a wrapping map changes nothing.
+    void SetMap(const char* mapName);
+    // Attaches the first alarm of that name of the sprite's map.
+    bool AddAlarm(const char* alarmName);
+    void SetVariableCount(std::int32_t n);
+    // Local variable i of the array (null beyond it).
+    Variable* GetVariable(std::int32_t i) const;
+    std::int32_t GetVariableSlots() const { return static_cast<std::int32_t>(variables.size()); }
+    void SetUserDataClass(std::int32_t i);
+    void SetPathStation(std::int32_t station);
+    // Takes ownership of a path traverser (replacing the old one).
+    void SetPathTraverser(PathStateMachineTraverser* traverser);
+    PathStateMachineTraverser* GetPathTraverser() const { return pathTraverser; }
+    Behavior& GetBehavior() { return behavior; }
+    // Forgets another sprite in the touch list (it is being removed).
+    void ForgetTouchedSprite(const Sprite* other);
+
+    // ---- positions (map-relative, world and screen) ----
+    // Also what the path and pattern code read as the sprite's position.
+    float GetX() const override;
+    float GetY() const override;
+    float GetWorldX() const;
+    float GetWorldY() const;
+    std::int32_t GetScreenX() const;
+    std::int32_t GetScreenY() const;
+    void SetX(float value, std::uint8_t move = 0);
+    void SetY(float value, std::uint8_t move = 0);
+    void SetPosition(float x, float y, std::uint8_t move = 0);
+    void SetWorldX(float value, std::uint8_t move = 0);
+    void SetWorldY(float value, std::uint8_t move = 0);
+    void SetHotSpotPositioning(std::uint8_t on);
+    void SetTopLeftX(float value);
+    void SetTopLeftY(float value);
+
+    // ---- animation ----
+    void SetSpriteData(std::int32_t index);
+    std::int32_t GetSpriteData() const { return spriteData; }
+    void SetAnimation(std::int32_t a);
+    std::int32_t GetAnimation() const { return animation < 0 ? 0 : animation; }
+    void SetFrame(std::int32_t f);
+    std::int32_t GetFrame() const { return frame; }
+    bool IsAnimationFinished(std::int32_t a) const;
+    void UpdateAnimation();
+    std::int32_t GetFrameWidth() const;
+    std::int32_t GetFrameHeight() const;
+
+    // ---- hot points, hot spot, flips, distance ----
+    float GetHotPointX(std::int32_t point) const;
+    float GetHotPointY(std::int32_t point) const;
+    std::int32_t GetHotSpotX() const;
+    std::int32_t GetHotSpotY() const;
+    bool IsFlippedX() const { return flippedX != 0; }
+    bool IsFlippedY() const { return flippedY != 0; }
+    void SaveFlipState();
+    void AnchorHotSpot();
+    float DistanceTo(const Sprite* other) const;
+
+    // ---- drawing ----
+    void Draw();
+    bool IsOnScreen() const;
+    void DrawCollisionShapes(std::uint32_t colour);
+    void DrawCollisionBox(std::uint32_t colour);
+    void DrawDirectionLine(std::uint32_t colour);
+    void DrawPath(std::uint8_t on, std::uint32_t colour);
+    void DrawMovementPattern(std::uint32_t colour);
+
+    // The frame being shown, or null when the graphics lack it.
+    Frame* CurrentFrame() const;
+
+    // ---- the sprite as path state machines and movement patterns see it ----
+    float GetReferenceX() const override;
+    float GetReferenceY() const override;
+    float GetMapWorldX() const override;
+    float GetMapWorldY() const override;
+    float GetSpeed() const override { return speed; }
+    // Steers towards (dx, dy) as a unit direction; (0, 0) stops.
+    void SetDirection(float dx, float dy, std::uint32_t smoothFactor) override;
+    void SetDirectionDirect(float ux, float uy) override;
+    void SetPositionDirect(float px, float py) override;
+    bool UsesHotSpotPositioning() const override { return hotSpotPositioning != 0; }
+    bool IsNetworkPlayer() const override { return input.networkPlayer != 0; }
+    bool IsOwnKeyDown(std::uint8_t key) const override { return input.IsKeyDown(key); }
+    MovementPatternState& PatternState() override { return pattern; }
+
+    // ---- fields, in declaration order ----
+    std::uint32_t id = 0;
+    Map* map = nullptr;
+    String name;
+    float x = 0, y = 0;
+    std::int32_t screenX = 0, screenY = 0;
+    float spareFactorA = 1.0f, spareFactorB = 1.0f;
+    std::uint32_t spareValue = 0;
+    std::uint32_t sortedPriority = 0;
+    std::uint8_t mapContact = 0;
+    std::uint8_t bounce = 0;
+    std::int32_t spriteData = 0;
+    std::int32_t requestedAnimation = 0;
+    std::int32_t previousAnimation = 0;
+    std::int32_t animation = 0;
+    std::int32_t frame = 0;
+    std::int32_t delay = 0;
+    std::uint8_t visible = 1;
+    std::uint8_t mainCharacter = 0;
+    std::uint8_t markedForDeletion = 0;
+    float friction = 0;
+    float velocityX = 0, velocityY = 0;
+    float speed = 0;
+    float directionX = 0, directionY = 0;
+    std::uint8_t frameDrivenMotion = 0;
+    std::uint8_t frozen = 0;
+    std::uint8_t spareFlag = 0;
+    std::uint8_t frameMotionY = 1, frameMotionX = 1;
+    std::int32_t variableCount = 0;
+    std::int32_t alarmCount = 0;
+    std::uint32_t spareWord = 512;
+    std::uint8_t flippedX = 0, flippedY = 0;
+    std::uint8_t fixedFlipX = 0, fixedFlipY = 0;
+    std::uint8_t previousFlippedX = 0, previousFlippedY = 0;
+    std::uint8_t flipStateKnown = 0;
+    std::uint8_t autoFlip = 1;
+    std::uint8_t collisionType = 1;
+    std::uint8_t showCollisionShapes = 0, showCollisionBox = 0;
+    std::int32_t flipState = 0, previousFlipState = 0;
+    std::int32_t framesOffPath = 0;
+    std::uint8_t collidable = 0;
+    std::uint8_t hotSpotPositioning = 0;
+    std::int32_t previousFrame = -1;
+    std::uint8_t passThroughSprites = 0, passThroughMap = 0;
+    std::uint8_t inactive = 0;
+    std::uint8_t collidesInOwnDisplayList = 0;
+    std::uint8_t collidesWithMap = 0, collidesWithSprites = 0;
+    std::uint32_t priority = 0;
+    float timeOfImpact = kNoImpact;
+    CollisionSegment contactSegment;
+    std::uint8_t showDirection = 0;
+    std::vector<String> touchedNames;
+    std::vector<CollisionShape*> hitFrameShapes;       // not owned
+    std::vector<CollisionShape*> mapContacts;          // not owned
+    std::vector<CollisionShape*> spriteContactShapes;  // not owned
+    float frameMotionSignX = 1.0f, frameMotionSignY = 1.0f;
+    std::uint8_t showPath = 0, showMovementPattern = 0;
+    std::uint8_t soundPending = 1;
+    node* spareObject = nullptr;  // not owned
+    std::int32_t spareIndex = -1;
+    std::int32_t movementPatternIndex = -1;
+    std::uint8_t trajectory = 0;
+    float gravity = 0.928f;
+    float trajectorySpeed = 0, trajectoryStartX = 0, trajectoryStartY = 0;
+    float trajectoryDirectionX = 0, trajectoryDirectionY = 0;
+    std::int32_t trajectoryTime = 0;
+    float trajectoryState = 0;
+    float bounceLoss = 0;
+    std::uint8_t moveToActive = 0;
+    float moveToRestoreSpeed = 0;
+    float moveToX = 0, moveToY = 0;
+    std::vector<Sprite*> touchedSprites;  // not owned
+    std::uint8_t offPath = 0, pathContact = 0;
+    MovementPattern* movementPattern = nullptr;
+    float patternLineStartX = 0, patternLineStartY = 0, patternLineEndX = 0, patternLineEndY = 0;
+    // Distance, vector, loop and return flags and origin of the pattern.
+    MovementPatternState pattern;
+    std::int32_t userDataClass = -1;
+    std::vector<Alarm*> alarms;  // alarms of the map; not owned
+    std::vector<Variable*> variables;  // owned; every slot holds a variable
+    PathStateMachineTraverser* pathTraverser = nullptr;  // owned
+    std::int32_t displayList = 0;
+    Behavior behavior;
+    // The sprite's own key, mouse and button records and its queue of
+    // received input (not copied, never saved).
+    SpriteInput input;
+
+private:
+    void FillVariableSlots(std::size_t capacity);
+    // Hot spot of a frame for a flip state (not truncated).
+    static float HotSpotXOf(const Frame* f, bool fx, bool fy);
+    static float HotSpotYOf(const Frame* f, bool fx, bool fy);
+    // The axis value turned into the top-left corner and the screen position.
+    void SetAxis(bool xAxis, float value, bool world, std::uint8_t move);
+};
+
+// The one sprite of no level that failed lookups give, and the map it is
+// given (a default map of no level).
+extern Sprite DummySprite;
+extern Map DummyMap;
+
+// The first sprite of the current level with that exact name, display list 0
+// to 15, each from its lowest priority; "KEL_CURSOR" finds nothing and
+// "KEL_CURSOR_ROSRUC_" finds the first sprite of the cursor's priority.
+Sprite* FindSpriteByName(const char* name);
+// The same by id; an id below 1 finds nothing.
+Sprite* FindSpriteById(std::int32_t id);
+
+// A handle that never holds null: the named sprite, or DummySprite with its
+// map reset to the dummy map.
+class SpriteRef {
+public:
+    explicit SpriteRef(const char* name);
+    Sprite* operator->() const { return sprite_; }
+    Sprite& operator*() const { return *sprite_; }
+    Sprite* Get() const { return sprite_; }
+    operator Sprite*() const { return sprite_; }  // NOLINT(google-explicit-constructor)
+
+private:
+    Sprite* sprite_;
+};
+
+// Display-list order: before the first sprite whose priority is equal or
+// higher (so the newest comes first among equals).
+void InsertSpriteByPriority(NodeList& list, Sprite* sprite);
+// The end-of-frame re-sort: sortedPriority takes the queued value and the
+// sprite moves before the first sprite whose sortedPriority is equal or higher.
+void ResortSprite(NodeList& list, Sprite* sprite, std::uint32_t queuedPriority);
