@@ -7,32 +7,10 @@
 #include "engine/frame/Display.h"
 #include "engine/frame/Keyboard.h"
 #include "engine/frame/Mouse.h"
-#include "engine/world/Map.h"
 
 namespace {
 std::int32_t ToI32(std::uint32_t v) { return static_cast<std::int32_t>(std::min<std::uint32_t>(v, 0x7FFFFFFF)); }
 }  // namespace
-
-Map* EngineTextWorld::FindMapByName(const char* name) { return name ? ::FindMapByName(name) : nullptr; }
-const char* EngineTextWorld::MapName(const Map* map) { return map ? map->GetName() : ""; }
-std::int32_t EngineTextWorld::MapWidth(const Map* map) { return map ? ToI32(map->GetWidth()) : 0; }
-std::int32_t EngineTextWorld::MapHeight(const Map* map) { return map ? ToI32(map->GetHeight()) : 0; }
-float EngineTextWorld::MapWorldX(const Map* map) { return map ? map->GetWorldX() : 0.0f; }
-float EngineTextWorld::MapWorldY(const Map* map) { return map ? map->GetWorldY() : 0.0f; }
-std::int32_t EngineTextWorld::MapViewportX(const Map* map) { return map ? map->GetViewportX() : 0; }
-std::int32_t EngineTextWorld::MapViewportY(const Map* map) { return map ? map->GetViewportY() : 0; }
-
-void EngineTextWorld::SetMapParallax(Map* map, float x, float y) {
-    if (!map) return;
-    map->SetParallaxX(x);
-    map->SetParallaxY(y);
-}
-
-void EngineTextWorld::AddMapText(Map* map, Variable* text) {
-    if (map) map->AddText(text);
-}
-
-void EngineTextWorld::ResetMapTextLists() { ::ResetMapTextLists(); }
 
 float EngineTextWorld::ViewportX() {
     float x = 0, y = 0;

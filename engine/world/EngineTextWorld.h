@@ -1,26 +1,15 @@
 #pragma once
-// The texts' world as the engine has it: the current level's maps, the
-// display's back buffer and screen size, debug lines, the viewport position
-// the frame knows, and the mouse and keyboard. It is installed at start-up.
+// The texts' world as the engine has it: the current level's maps (through
+// MapTextWorld), the display's back buffer and screen size, debug lines, the
+// viewport position the frame knows, and the mouse and keyboard. It is
+// installed at start-up.
 // What only the level knows (its Variable list, its view rectangle, the
 // cursor's visibility, sprites' hot points) keeps the null answers here; the
 // level code derives from this class and installs its own object.
-#include "engine/core/TextWorld.h"
+#include "engine/world/MapWorlds.h"
 
-class EngineTextWorld : public TextWorld {
+class EngineTextWorld : public MapTextWorld {
 public:
-    Map* FindMapByName(const char* name) override;
-    const char* MapName(const Map* map) override;
-    std::int32_t MapWidth(const Map* map) override;
-    std::int32_t MapHeight(const Map* map) override;
-    float MapWorldX(const Map* map) override;
-    float MapWorldY(const Map* map) override;
-    std::int32_t MapViewportX(const Map* map) override;
-    std::int32_t MapViewportY(const Map* map) override;
-    void SetMapParallax(Map* map, float x, float y) override;
-    void AddMapText(Map* map, Variable* text) override;
-    void ResetMapTextLists() override;
-
     float ViewportX() override;
     float ViewportY() override;
     std::int32_t ScreenWidth() override;
