@@ -7,10 +7,24 @@
 #include "engine/frame/Display.h"
 #include "engine/frame/Keyboard.h"
 #include "engine/frame/Mouse.h"
+#include "engine/world/GameNode.h"
+#include "engine/world/KelGame.h"
+#include "engine/world/Sprite.h"
 
 namespace {
 std::int32_t ToI32(std::uint32_t v) { return static_cast<std::int32_t>(std::min<std::uint32_t>(v, 0x7FFFFFFF)); }
 }  // namespace
+
+NodeList* EngineTextWorld::LevelVariables() { return CurrentLevel ? &CurrentLevel->variables : nullptr; }
+
+bool EngineTextWorld::SpriteHotPoint(const Sprite* sprite, std::int32_t hotPoint, float* x, float* y) {
+    if (!sprite) return false;
+    *x = sprite->GetX() + sprite->GetHotPointX(hotPoint);
+    *y = sprite->GetY() + sprite->GetHotPointY(hotPoint);
+    return true;
+}
+
+bool EngineTextWorld::IsCursorVisible() { return TheGame && TheGame->IsCursorVisible(); }
 
 float EngineTextWorld::ViewportX() {
     float x = 0, y = 0;

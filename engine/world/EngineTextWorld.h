@@ -1,15 +1,17 @@
 #pragma once
-// The texts' world as the engine has it: the current level's maps (through
-// MapTextWorld), the display's back buffer and screen size, debug lines, the
-// viewport position the frame knows, and the mouse and keyboard. It is
-// installed at start-up.
-// What only the level knows (its Variable list, its view rectangle, the
-// cursor's visibility, sprites' hot points) keeps the null answers here; the
-// level code derives from this class and installs its own object.
+// The texts' world as the engine has it: the current level's Variables and
+// maps (through MapTextWorld), sprites' hot points, the display's back buffer
+// and screen size, debug lines, the viewport position the frame knows, the
+// engine cursor's visibility, and the mouse and keyboard. It is installed at
+// start-up. The view rectangle keeps the whole screen until the level code,
+// which owns the viewport, derives from this class and installs its object.
 #include "engine/world/MapWorlds.h"
 
 class EngineTextWorld : public MapTextWorld {
 public:
+    NodeList* LevelVariables() override;
+    bool SpriteHotPoint(const Sprite* sprite, std::int32_t hotPoint, float* x, float* y) override;
+    bool IsCursorVisible() override;
     float ViewportX() override;
     float ViewportY() override;
     std::int32_t ScreenWidth() override;

@@ -4,6 +4,7 @@
 
 #include "engine/core/Variable.h"
 #include "engine/frame/Display.h"
+#include "engine/world/GameNode.h"
 #include "engine/world/Map.h"
 #include "world/FakeMapServices.h"
 
@@ -40,5 +41,25 @@ TEST(EngineTextWorld, TextsReachTheLevelMapsAndTheBackBuffer) {
     EXPECT_FALSE(GetTextWorld().IsKeyDown(0x50));
     EXPECT_FALSE(GetTextWorld().IsMouseButtonDown(0));
     EXPECT_EQ(GetTextWorld().MouseWorldX(), 0.0f);
+    // No level and no game object yet.
+    EXPECT_EQ(GetTextWorld().LevelVariables(), nullptr);
+    EXPECT_FALSE(GetTextWorld().IsCursorVisible());
+    float x = 0, y = 0;
+    EXPECT_FALSE(GetTextWorld().SpriteHotPoint(nullptr, 0, &x, &y));
     text.map = nullptr;
+}
+
+TEST(EngineTextWorld, VariablesAreFoundInTheCurrentLevel) {
+    SetTextWorld(&TheEngineTextWorld());
+    GameNode level;
+    GameNode* before = CurrentLevel;
+    CurrentLevel = &level;
+    auto* score = new Variable();
+    score->SetName("Score");
+    level.variables.PushFront(score);
+    EXPECT_EQ(FindVariable("Score"), score);
+    VariableRef("Score")->SetInt(12);
+    EXPECT_EQ(score->ToInt(), 12);
+    EXPECT_EQ(VariableRef("Missing").Get(), &DefaultVariable());
+    CurrentLevel = before;
 }
