@@ -1,5 +1,10 @@
 #include "engine/frame/InputHost.h"
 
+#include "engine/world/SpriteWorld.h"
+
+float InputHost::ViewportX() const { return GetSpriteWorld().ViewportX(); }
+float InputHost::ViewportY() const { return GetSpriteWorld().ViewportY(); }
+
 namespace {
 InputHost defaultHost;
 InputHost* installed = nullptr;

@@ -3,7 +3,7 @@
 // and its viewport: whether input is recorded or replayed, where the current
 // level keeps its recording, the viewport's position, and the steps that end
 // a replay. The game object installs its implementation; without one the
-// devices run live, record nothing and see the viewport at (0, 0).
+// devices run live and record nothing.
 #include <cstdint>
 
 #include "engine/core/String.h"
@@ -19,9 +19,9 @@ public:
     virtual std::uint32_t ReplayAbortKey() const { return 62; }
     // The current level's recording, or null without a level.
     virtual InputRecording* CurrentRecording() { return nullptr; }
-    // The current level's viewport position.
-    virtual float ViewportX() const { return 0.0f; }
-    virtual float ViewportY() const { return 0.0f; }
+    // The current level's viewport position (by default the sprites' view of it).
+    virtual float ViewportX() const;
+    virtual float ViewportY() const;
     // The end of a replay: the level's frame rate goes back to the rate kept
     // when the replay started; the replaying state is cleared; a load of the
     // saved state is requested for the next frame.

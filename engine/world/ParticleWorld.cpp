@@ -2,7 +2,10 @@
 
 #include "engine/core/Stream.h"
 #include "engine/world/CollisionShape.h"
+#include "engine/frame/Display.h"
 #include "engine/world/Map.h"
+#include "engine/world/ScreenPixels.h"
+#include "engine/world/SpriteWorld.h"
 
 namespace {
 const Map* AsMap(const node* n) { return dynamic_cast<const Map*>(n); }
@@ -79,6 +82,25 @@ bool ParticleWorld::ReadMapReference(Stream& stream, node** out) {
     }
     *out = n;
     return true;
+}
+
+float ParticleWorld::ViewportX() { return GetSpriteWorld().ViewportX(); }
+float ParticleWorld::ViewportY() { return GetSpriteWorld().ViewportY(); }
+
+bool ParticleWorld::LockPixels(std::int32_t* width, std::int32_t* height) {
+    if (!TheScreenPixels || !BackSurface) return false;
+    *width = BackSurface->Width();
+    *height = BackSurface->Height();
+    TheScreenPixels->Lock();
+    return true;
+}
+
+void ParticleWorld::PutPixel(std::int32_t x, std::int32_t y, platform::Colorref colour) {
+    if (TheScreenPixels) TheScreenPixels->PutPixel(x, y, colour);
+}
+
+void ParticleWorld::UnlockPixels() {
+    if (TheScreenPixels) TheScreenPixels->Unlock();
 }
 
 namespace {

@@ -2,10 +2,10 @@
 // What particle systems need of the rest of the world: the current level's
 // list of systems, the maps (lookup by name, kind, world position, collision
 // grid and the shapes of a grid cell), the viewport, and the back buffer's
-// pixels. The map operations default to the level's Maps (FindMapByName and
-// the map's grid); the level installs an implementation for the rest, and
-// without one there is no level list, the viewport is at (0, 0) and nothing
-// is drawn.
+// pixels. The defaults reach the engine's own objects: the level's Maps
+// (FindMapByName and the map's grid), the sprites' viewport and the back
+// buffer through TheScreenPixels; only the level's list of systems needs the
+// level to install an implementation.
 #include <cstdint>
 #include <functional>
 
@@ -57,14 +57,16 @@ public:
     // map. Anything else fails the stream.
     virtual bool ReadMapReference(Stream& stream, node** map);
 
-    virtual float ViewportX() { return 0.0f; }
-    virtual float ViewportY() { return 0.0f; }
+    // The current level's viewport (by default the sprites' view of it).
+    virtual float ViewportX();
+    virtual float ViewportY();
 
     // The back buffer: Lock gives its size (false when there is none); pixels
-    // are written only between Lock and Unlock.
-    virtual bool LockPixels(std::int32_t* width, std::int32_t* height) { (void)width; (void)height; return false; }
-    virtual void PutPixel(std::int32_t x, std::int32_t y, platform::Colorref colour) { (void)x; (void)y; (void)colour; }
-    virtual void UnlockPixels() {}
+    // are written only between Lock and Unlock. By default TheScreenPixels
+    // over BackSurface.
+    virtual bool LockPixels(std::int32_t* width, std::int32_t* height);
+    virtual void PutPixel(std::int32_t x, std::int32_t y, platform::Colorref colour);
+    virtual void UnlockPixels();
 };
 
 ParticleWorld& GetParticleWorld();

@@ -5,63 +5,28 @@
 
 #include "engine/frame/InputLock.h"
 #include "engine/frame/Mouse.h"
+#include "engine/world/Sprite.h"
 
-SpriteInput::SpriteInput() { Reset(); }
-
-SpriteInput::SpriteInput(const SpriteInput& other) { *this = other; }
-
-SpriteInput& SpriteInput::operator=(const SpriteInput& other) {
-    if (this == &other) return *this;
-    networkPlayer = other.networkPlayer;
-    playerTaken = other.playerTaken;
-    std::copy(std::begin(other.keys), std::end(other.keys), std::begin(keys));
-    inputFrame = other.inputFrame;
-    std::copy(std::begin(other.firstClickFrame), std::end(other.firstClickFrame), std::begin(firstClickFrame));
-    std::copy(std::begin(other.doubleClicked), std::end(other.doubleClicked), std::begin(doubleClicked));
-    mouseX = other.mouseX;
-    mouseY = other.mouseY;
-    mouseWorldX = other.mouseWorldX;
-    mouseWorldY = other.mouseWorldY;
-    mouseDeltaX = other.mouseDeltaX;
-    mouseDeltaY = other.mouseDeltaY;
-    wheelDelta = other.wheelDelta;
-    std::copy(std::begin(other.buttons), std::end(other.buttons), std::begin(buttons));
-    mouseMovedX = other.mouseMovedX;
-    mouseMovedY = other.mouseMovedY;
-    wheelMoved = other.wheelMoved;
-    return *this;
-}
-
-SpriteInput::~SpriteInput() { ClearInputEvents(); }
-
-void SpriteInput::Reset() {
-    networkPlayer = playerTaken = 0;
-    for (KeyRecord& k : keys) k.Clear();
-    inputFrame = 0;
-    std::fill(std::begin(firstClickFrame), std::end(firstClickFrame), 0u);
-    std::fill(std::begin(doubleClicked), std::end(doubleClicked), std::uint8_t{0});
-    mouseX = mouseY = 0;
-    mouseDeltaX = mouseDeltaY = wheelDelta = 0;
-    for (KeyRecord& b : buttons) b.Clear();
-    mouseMovedX = mouseMovedY = wheelMoved = 0;
-    mouseWorldX = TheMouse ? TheMouse->GetWorldX() : 0;
-    mouseWorldY = TheMouse ? TheMouse->GetWorldY() : 0;
-}
-
-void SpriteInput::PostInputEvent(InputEvent event) {
+void PostInputEvent(InputEvent event, Sprite* sprite) {
+    if (!sprite) return;
+    auto* queued = new QueuedInputEvent(std::move(event));
     std::lock_guard lock(InputLock);
-    inputEvents_.push_back(std::move(event));
+    sprite->inputEvents.InsertBefore(queued, sprite->inputEvents.End());
 }
 
-void SpriteInput::ClearInputEvents() {
+void ClearInputEvents(Sprite& sprite) {
     std::lock_guard lock(InputLock);
-    inputEvents_.clear();
+    sprite.inputEvents.Clear();
 }
 
-std::uint32_t SpriteInput::QueuedCount() const {
+std::uint32_t QueuedInputCount(const Sprite& sprite) {
     std::lock_guard lock(InputLock);
-    return static_cast<std::uint32_t>(inputEvents_.size());
+    return sprite.inputEvents.GetCount();
 }
+
+bool SpriteIsKeyDown(const Sprite& sprite, std::uint32_t code) { return sprite.keys[code & 0xFF].down != 0; }
+
+bool TakesNetworkInput(const Sprite& sprite) { return sprite.networkPlayer && sprite.playerTaken; }
 
 namespace {
 // The local mouse's motion rectangle bounds the sprite's position as it does
@@ -77,64 +42,59 @@ std::int32_t MoveClamped(std::int32_t pos, std::int32_t delta, bool horizontal) 
     }
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
 }
-}  // namespace
 
-void SpriteInput::ApplyKeys(const std::vector<std::uint8_t>& data) {
+void ApplyKeys(Sprite& s, const std::vector<std::uint8_t>& data) {
     for (std::size_t i = 0; i + kKeyEventBytes <= data.size(); i += kKeyEventBytes) {
         const KeyEvent e = DecodeKeyEvent(data.data() + i);
-        keys[e & 0xFF].down = e >= 256 ? 1 : 0;
+        s.keys[e & 0xFF].down = e >= 256 ? 1 : 0;
     }
 }
 
-void SpriteInput::ApplyMouse(const std::vector<std::uint8_t>& data) {
-    mouseMovedX = mouseMovedY = wheelMoved = 0;
+void ApplyMouse(Sprite& s, const std::vector<std::uint8_t>& data) {
+    s.mouseMovedX = s.mouseMovedY = s.wheelMoved = 0;
     for (std::size_t i = 0; i + kMouseEventBytes <= data.size(); i += kMouseEventBytes) {
         const MouseEvent e = DecodeMouseEvent(data.data() + i);
         const auto delta = static_cast<std::int8_t>(e.value);
         switch (e.kind) {
             case kMouseEventX:
-                mouseMovedX = 1;
-                mouseDeltaX = delta;
-                mouseX = MoveClamped(mouseX, delta, true);
-                mouseWorldX = e.world;
+                s.mouseMovedX = 1;
+                s.mouseDeltaX = delta;
+                s.mouseX = MoveClamped(s.mouseX, delta, true);
+                s.mouseWorldX = e.world;
                 break;
             case kMouseEventY:
-                mouseMovedY = 1;
-                mouseDeltaY = delta;
-                mouseY = MoveClamped(mouseY, delta, false);
-                mouseWorldY = e.world;
+                s.mouseMovedY = 1;
+                s.mouseDeltaY = delta;
+                s.mouseY = MoveClamped(s.mouseY, delta, false);
+                s.mouseWorldY = e.world;
                 break;
             case kMouseEventWheel:
-                wheelMoved = 1;
-                wheelDelta = delta;
+                s.wheelMoved = 1;
+                s.wheelDelta = delta;
                 break;
-            case kMouseEventButton0:
-                buttons[0].down = e.value != 0;
-                break;
-            case kMouseEventButton1:
-                buttons[1].down = e.value != 0;
-                break;
-            case kMouseEventButton2:
-                buttons[2].down = e.value != 0;
-                break;
-            default:
-                break;
+            case kMouseEventButton0: s.buttons[0].down = e.value != 0; break;
+            case kMouseEventButton1: s.buttons[1].down = e.value != 0; break;
+            case kMouseEventButton2: s.buttons[2].down = e.value != 0; break;
+            default: break;
         }
     }
 }
+}  // namespace
 
-void SpriteInput::ProcessInput() {
+void ProcessInput(Sprite& s) {
     std::lock_guard lock(InputLock);
-    ++inputFrame;
-    std::fill(std::begin(doubleClicked), std::end(doubleClicked), std::uint8_t{0});
-    for (const InputEvent& e : inputEvents_) {
-        if (e.type == kInputEventKeys) ApplyKeys(e.data);
-        else if (e.type == kInputEventMouse) ApplyMouse(e.data);
+    ++s.inputFrame;
+    std::fill(std::begin(s.doubleClicked), std::end(s.doubleClicked), std::uint8_t{0});
+    for (node* n = s.inputEvents.First(); n != s.inputEvents.End(); n = n->Next()) {
+        const auto* q = dynamic_cast<const QueuedInputEvent*>(n);
+        if (!q) continue;
+        if (q->event.type == kInputEventKeys) ApplyKeys(s, q->event.data);
+        else if (q->event.type == kInputEventMouse) ApplyMouse(s, q->event.data);
     }
-    inputEvents_.clear();
-    UpdateKeyRecords(keys, 256);
-    UpdateKeyRecords(buttons, 3);
+    s.inputEvents.Clear();
+    UpdateKeyRecords(s.keys, kSpriteKeyCount);
+    UpdateKeyRecords(s.buttons, kSpriteButtonCount);
     const std::uint32_t minGap = TheMouse ? TheMouse->doubleClickMin : 5;
     const std::uint32_t maxGap = TheMouse ? TheMouse->doubleClickMax : 25;
-    TestDoubleClicks(buttons, firstClickFrame, doubleClicked, inputFrame, minGap, maxGap);
+    TestDoubleClicks(s.buttons, s.firstClickFrame, s.doubleClicked, s.inputFrame, minGap, maxGap);
 }

@@ -221,3 +221,46 @@ TEST_F(KelCursorTest, SaveAndLoadRecreateTheSprite) {
 }
 
 }  // namespace
+
+// Without a stand-in the cursor makes a real sprite in the level.
+#include "tests/world/SpriteFixture.h"
+
+namespace {
+
+class KelCursorSpriteTest : public SpriteTest {};
+
+TEST_F(KelCursorSpriteTest, TheCursorSpriteJoinsTheLevelAndFollowsPositions) {
+    level.viewX = 100;
+    level.viewY = 50;
+    level.viewWidth = 640;
+    level.viewHeight = 480;
+    KelCursor cursor;
+    cursor.x = 300;
+    cursor.y = 200;
+    cursor.CreateSprite(2000, 0, 0, 3);
+    ASSERT_EQ(level.lists[kCursorDisplayList].GetCount(), 1u);
+    auto* s = static_cast<Sprite*>(level.lists[kCursorDisplayList].First());
+    EXPECT_EQ(cursor.sprite, s);
+    EXPECT_STREQ(s->GetName(), "KEL_CURSOR");
+    EXPECT_EQ(s->GetPriority(), kCursorPriority);
+    EXPECT_EQ(s->GetSpriteData(), 1000);
+    EXPECT_EQ(s->collisionType, 3);
+    EXPECT_EQ(s->collidable, 1);
+    EXPECT_TRUE(s->IsInactive());
+    EXPECT_EQ(FindSpriteByName("KEL_CURSOR"), nullptr);
+    EXPECT_EQ(FindSpriteByName("KEL_CURSOR_ROSRUC_"), s);
+    EXPECT_FLOAT_EQ(s->GetWorldX(), 400);
+    EXPECT_FLOAT_EQ(s->GetWorldY(), 250);
+
+    cursor.SetPosition(5000, 10, false);
+    EXPECT_EQ(cursor.x, 639u);
+    EXPECT_FLOAT_EQ(s->GetWorldX(), 739);
+    EXPECT_FLOAT_EQ(s->GetWorldY(), 60);
+
+    ForgetCursorSprite(s);
+    EXPECT_EQ(cursor.sprite, nullptr);
+    cursor.SetPosition(1, 1, false);  // no sprite: only the cursor moves
+    EXPECT_EQ(cursor.x, 1u);
+}
+
+}  // namespace
