@@ -6,6 +6,14 @@
 #include "engine/frame/InputLock.h"
 #include "engine/frame/Mouse.h"
 #include "engine/world/Sprite.h"
+#include "engine/world/SpriteWorld.h"
+
+// The sprites reach the mouse and the input lock through their world.
+bool SpriteWorld::HasMouse() { return TheMouse != nullptr; }
+std::int32_t SpriteWorld::MouseWorldX() { return TheMouse ? TheMouse->GetWorldX() : 0; }
+std::int32_t SpriteWorld::MouseWorldY() { return TheMouse ? TheMouse->GetWorldY() : 0; }
+void SpriteWorld::LockInput() { InputLock.lock(); }
+void SpriteWorld::UnlockInput() { InputLock.unlock(); }
 
 void PostInputEvent(InputEvent event, Sprite* sprite) {
     if (!sprite) return;

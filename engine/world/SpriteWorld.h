@@ -106,11 +106,12 @@ public:
     virtual void SpriteRemoved(Sprite* /*sprite*/) {}
 
     // ---- the mouse and the input lock ----
-    virtual bool HasMouse() { return false; }
-    virtual std::int32_t MouseWorldX() { return 0; }
-    virtual std::int32_t MouseWorldY() { return 0; }
-    virtual void LockInput() {}
-    virtual void UnlockInput() {}
+    // By default the engine's mouse (TheMouse) and InputLock.
+    virtual bool HasMouse();
+    virtual std::int32_t MouseWorldX();
+    virtual std::int32_t MouseWorldY();
+    virtual void LockInput();
+    virtual void UnlockInput();
 };
 
 // The installed world (never null; the null world by default). Not owned.

@@ -137,3 +137,18 @@ TEST_F(SpriteInputTest, PostsFromAnotherThreadAreEachAppliedOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SpriteInputTest, NewSpritesTakeTheMouseWorldPosition) {
+    mouse.x = 12;
+    mouse.y = 34;
+    Sprite s;
+    EXPECT_EQ(s.mouseWorldX, 12);
+    EXPECT_EQ(s.mouseWorldY, 34);
+    TheMouse = nullptr;
+    Sprite without;
+    EXPECT_EQ(without.mouseWorldX, 0);
+}
+
+}  // namespace
