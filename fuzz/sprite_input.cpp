@@ -6,14 +6,13 @@
 
 #include "engine/frame/Mouse.h"
 #include "engine/platform/headless/ScriptedInput.h"
-#include "engine/world/Sprite.h"
 #include "engine/world/SpriteInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static platform::ScriptedDevice device;
     static Mouse mouse(device, Rect{0, 0, 1024, 768});
     TheMouse = (size & 1) ? &mouse : nullptr;
-    Sprite sprite;
+    SpriteInput sprite;
     std::size_t pos = 0;
     while (pos + 3 <= size) {
         const std::uint8_t selector = data[pos];
@@ -21,11 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::size_t len = data[pos + 1] | (data[pos + 2] << 8);
         pos += 3;
         if (len > size - pos) len = size - pos;
-        PostInputEvent(InputEvent{type, std::vector<std::uint8_t>(data + pos, data + pos + len)}, &sprite);
+        sprite.PostInputEvent(InputEvent{type, std::vector<std::uint8_t>(data + pos, data + pos + len)});
         pos += len;
-        if (selector & 0x80) ProcessInput(sprite);
+        if (selector & 0x80) sprite.ProcessInput();
     }
-    ProcessInput(sprite);
+    sprite.ProcessInput();
     TheMouse = nullptr;
     return 0;
 }

@@ -94,8 +94,7 @@ public:
         return !failed_;
     }
     // Reads a reference that must be of class T (or null). An object of
-    // another class, or one whose data failed to load, fails the read; an
-    // object made by this read is then deleted.
+    // another class fails the read; an object made by this read is deleted.
     template <class T>
     bool ReadObjectAs(T** out) {
         static_assert(std::is_base_of_v<node, T>);
@@ -103,12 +102,9 @@ public:
         std::size_t tableBefore = objects_.size();
         node* n = ReadObject();
         if (!n) return !failed_;
-        // An object whose own data failed is as unusable as one of another
-        // class: neither is handed out, and one made by this read is freed.
-        T* t = dynamic_cast<T*>(n);
-        if (t && !failed_) {
+        if (T* t = dynamic_cast<T*>(n)) {
             *out = t;
-            return true;
+            return !failed_;
         }
         DiscardMismatch(n, tableBefore);
         return false;
@@ -143,12 +139,6 @@ public:
     // occurrence, which no owner could claim later, is read, deleted and gives
     // null.
     node* ReadBorrowedObject();
-    // Reads a reference that must be of the named class (or null), for
-    // classes the reader cannot name as a type. Fails like ReadObjectAs.
-    bool ReadObjectOfClass(const char* className, node** out);
-    // Whether the last ReadObject made a new object (rather than giving back
-    // one met before): an owner may only take objects that nobody else holds.
-    bool LastReadCreated() const { return lastReadCreated_; }
 
     // Deepest nesting of objects being read inside one another.
     static constexpr int kMaxObjectDepth = 64;
@@ -170,5 +160,4 @@ private:
     bool failed_ = false;
     bool writeFailed_ = false;
     int depth_ = 0;
-    bool lastReadCreated_ = false;
 };

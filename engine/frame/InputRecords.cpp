@@ -1,26 +1,26 @@
 #include "engine/frame/InputRecords.h"
 
-void UpdateKeyRecord(KeyRecord& r) {
-    if (r.down) {
-        ++r.framesHeld;
-        r.framesUp = 0;
-        if (!r.latched) {
-            r.pressed = 1;
-            r.latched = 1;
+void KeyRecord::Update() {
+    if (down) {
+        ++framesHeld;
+        framesUp = 0;
+        if (!latched) {
+            pressed = 1;
+            latched = 1;
         } else {
-            r.pressed = 0;
+            pressed = 0;
         }
     } else {
-        ++r.framesUp;
-        ++r.framesUpTotal;
-        r.framesHeld = 0;
-        r.latched = 0;
-        r.pressed = 0;
+        ++framesUp;
+        ++framesUpTotal;
+        framesHeld = 0;
+        latched = 0;
+        pressed = 0;
     }
 }
 
 void UpdateKeyRecords(KeyRecord* records, std::uint32_t n) {
-    for (std::uint32_t i = 0; i < n; ++i) UpdateKeyRecord(records[i]);
+    for (std::uint32_t i = 0; i < n; ++i) records[i].Update();
 }
 
 std::vector<std::uint8_t> EncodeKeyEvents(const KeyEvent* events, std::uint32_t n) {

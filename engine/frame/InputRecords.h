@@ -6,10 +6,19 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/world/KeyRecord.h"
+struct KeyRecord {
+    std::uint8_t latched = 0;  // down at the last update
+    std::uint8_t down = 0;     // down now
+    std::uint8_t pressed = 0;  // went down in this update
+    std::uint32_t framesUp = 0;
+    std::uint32_t framesUpTotal = 0;
+    std::uint32_t framesHeld = 0;
 
-// The once-per-poll update of a record, after its down field was set.
-void UpdateKeyRecord(KeyRecord& record);
+    void Clear() { *this = KeyRecord{}; }
+    // The once-per-poll update, after the down field was set.
+    void Update();
+};
+
 // Updates n records.
 void UpdateKeyRecords(KeyRecord* records, std::uint32_t n);
 

@@ -5,6 +5,7 @@
 #include "engine/audio/AudioServices.h"
 #include "engine/core/EngineMessages.h"
 #include "engine/core/Stream.h"
+#include "engine/frame/Display.h"
 #include "engine/frame/FatalError.h"
 #include "engine/world/SpriteWorld.h"
 
@@ -12,7 +13,7 @@ SpriteData SpriteDataTable[kSpriteDataEntryCount];
 
 // ---- records ----
 
-Frame::Frame() {
+Frame::Frame() : ownedSurfaces(std::make_unique<FrameSurfaces>()) {
     for (Rect& r : collisionRect) r = Rect{0, 0, 31, 31};
 }
 
@@ -53,20 +54,20 @@ void MirrorShapes(Frame& f, std::int32_t state, SegmentFn seg, CircleFn circ) {
     }
 }
 
-// axis - v in 32-bit two's complement: coordinates from the data may lie
-// anywhere, and a mirror of an absurd value must not be undefined.
-std::int32_t MirrorAbout(std::int32_t axis, std::int32_t v) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(axis) - static_cast<std::uint32_t>(v));
+// Values from the data can be extreme: mirror with the 32-bit wrap of the
+// original arithmetic instead of overflowing.
+std::int32_t WrapSub(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
 }
 
 Rect MirrorRectLeftRight(const Rect& r, std::int32_t w) {
-    const std::int32_t axis = 2 * (w / 2) - 1;
-    return Rect{MirrorAbout(axis, r.right), r.top, MirrorAbout(axis, r.left), r.bottom};
+    const std::int32_t axis = WrapSub(2 * (w / 2), 1);
+    return Rect{WrapSub(axis, r.right), r.top, WrapSub(axis, r.left), r.bottom};
 }
 
 Rect MirrorRectUpDown(const Rect& r, std::int32_t h) {
-    const std::int32_t axis = 2 * (h / 2) - 1;
-    return Rect{r.left, MirrorAbout(axis, r.bottom), r.right, MirrorAbout(axis, r.top)};
+    const std::int32_t axis = WrapSub(2 * (h / 2), 1);
+    return Rect{r.left, WrapSub(axis, r.bottom), r.right, WrapSub(axis, r.top)};
 }
 
 }  // namespace
@@ -122,17 +123,17 @@ void Frame::MirrorRectXY() {
 
 void Frame::MirrorHotPointsX() {
     for (int i = 0; i < kHotPointCount; ++i)
-        hotPoints[kFlipX][i] = HotPoint{MirrorAbout(width - 1, hotPoints[kFlipPlain][i].x), hotPoints[kFlipPlain][i].y};
+        hotPoints[kFlipX][i] = HotPoint{WrapSub(WrapSub(width, 1), hotPoints[kFlipPlain][i].x), hotPoints[kFlipPlain][i].y};
 }
 void Frame::MirrorHotPointsY() {
     for (int i = 0; i < kHotPointCount; ++i)
-        hotPoints[kFlipY][i] = HotPoint{hotPoints[kFlipPlain][i].x, MirrorAbout(height - 1, hotPoints[kFlipPlain][i].y)};
+        hotPoints[kFlipY][i] = HotPoint{hotPoints[kFlipPlain][i].x, WrapSub(WrapSub(height, 1), hotPoints[kFlipPlain][i].y)};
 }
 void Frame::MirrorHotPointsXY() {
     for (int i = 0; i < kHotPointCount; ++i)
         hotPoints[kFlipXY][i] =
-            HotPoint{MirrorAbout(width - 1, hotPoints[kFlipPlain][i].x),
-                     MirrorAbout(height - 1, hotPoints[kFlipPlain][i].y)};
+            HotPoint{WrapSub(WrapSub(width, 1), hotPoints[kFlipPlain][i].x),
+                     WrapSub(WrapSub(height, 1), hotPoints[kFlipPlain][i].y)};
 }
 
 void Frame::MirrorHotSpotX() {
@@ -355,8 +356,40 @@ void ReadSpriteData(GameNode* level) {
     ReadSpriteDataBlock(*stream, world.SceneFileName(level), level);
 }
 
+void SyncFrameSurfaces(Frame& f) {
+    FrameSurfaces& s = *f.ownedSurfaces;
+    f.surface = s.image.get();
+    f.surfaceMirrorXY = s.bothWays.get();
+    f.surfaceMirrorX = s.leftRight.get();
+    f.surfaceMirrorY = s.upDown.get();
+}
+
+namespace {
+// How the display walks the frames of the table, in index order, to load
+// and release their surfaces.
+void EnumerateFrames(const FrameVisitor& visit) {
+    for (SpriteData& entry : SpriteDataTable) {
+        for (auto& a : entry.animations) {
+            for (auto& f : a->frames) {
+                FrameImage image;
+                image.bitmapName = &f->bitmapName;
+                image.colorKey = f->colorKey;
+                image.width = f->width;
+                image.height = f->height;
+                image.mirrorLeftRight = f->mayFlipX != 0;
+                image.mirrorUpDown = f->mayFlipY != 0;
+                image.surfaces = f->ownedSurfaces.get();
+                visit(image);
+                SyncFrameSurfaces(*f);
+            }
+        }
+    }
+}
+[[maybe_unused]] const bool kFramesRegistered = (SetFrameEnumerator(&EnumerateFrames), true);
+}  // namespace
+
 void EmptySpriteDataTable() {
-    GetSpriteWorld().ReleaseAllFrameSurfaces();
+    ReleaseAllFrameSurfaces();
     for (SpriteData& entry : SpriteDataTable) {
         for (auto& a : entry.animations) {
             for (auto& f : a->frames) {

@@ -5,36 +5,63 @@
 
 #include "engine/frame/InputLock.h"
 #include "engine/frame/Mouse.h"
-#include "engine/world/Sprite.h"
-#include "engine/world/SpriteWorld.h"
 
-// The sprites reach the mouse and the input lock through their world.
-bool SpriteWorld::HasMouse() { return TheMouse != nullptr; }
-std::int32_t SpriteWorld::MouseWorldX() { return TheMouse ? TheMouse->GetWorldX() : 0; }
-std::int32_t SpriteWorld::MouseWorldY() { return TheMouse ? TheMouse->GetWorldY() : 0; }
-void SpriteWorld::LockInput() { InputLock.lock(); }
-void SpriteWorld::UnlockInput() { InputLock.unlock(); }
+SpriteInput::SpriteInput() { Reset(); }
 
-void PostInputEvent(InputEvent event, Sprite* sprite) {
-    if (!sprite) return;
-    auto* queued = new QueuedInputEvent(std::move(event));
-    std::lock_guard lock(InputLock);
-    sprite->inputEvents.InsertBefore(queued, sprite->inputEvents.End());
+SpriteInput::SpriteInput(const SpriteInput& other) { *this = other; }
+
+SpriteInput& SpriteInput::operator=(const SpriteInput& other) {
+    if (this == &other) return *this;
+    networkPlayer = other.networkPlayer;
+    playerTaken = other.playerTaken;
+    std::copy(std::begin(other.keys), std::end(other.keys), std::begin(keys));
+    inputFrame = other.inputFrame;
+    std::copy(std::begin(other.firstClickFrame), std::end(other.firstClickFrame), std::begin(firstClickFrame));
+    std::copy(std::begin(other.doubleClicked), std::end(other.doubleClicked), std::begin(doubleClicked));
+    mouseX = other.mouseX;
+    mouseY = other.mouseY;
+    mouseWorldX = other.mouseWorldX;
+    mouseWorldY = other.mouseWorldY;
+    mouseDeltaX = other.mouseDeltaX;
+    mouseDeltaY = other.mouseDeltaY;
+    wheelDelta = other.wheelDelta;
+    std::copy(std::begin(other.buttons), std::end(other.buttons), std::begin(buttons));
+    mouseMovedX = other.mouseMovedX;
+    mouseMovedY = other.mouseMovedY;
+    wheelMoved = other.wheelMoved;
+    return *this;
 }
 
-void ClearInputEvents(Sprite& sprite) {
-    std::lock_guard lock(InputLock);
-    sprite.inputEvents.Clear();
+SpriteInput::~SpriteInput() { ClearInputEvents(); }
+
+void SpriteInput::Reset() {
+    networkPlayer = playerTaken = 0;
+    for (KeyRecord& k : keys) k.Clear();
+    inputFrame = 0;
+    std::fill(std::begin(firstClickFrame), std::end(firstClickFrame), 0u);
+    std::fill(std::begin(doubleClicked), std::end(doubleClicked), std::uint8_t{0});
+    mouseX = mouseY = 0;
+    mouseDeltaX = mouseDeltaY = wheelDelta = 0;
+    for (KeyRecord& b : buttons) b.Clear();
+    mouseMovedX = mouseMovedY = wheelMoved = 0;
+    mouseWorldX = TheMouse ? TheMouse->GetWorldX() : 0;
+    mouseWorldY = TheMouse ? TheMouse->GetWorldY() : 0;
 }
 
-std::uint32_t QueuedInputCount(const Sprite& sprite) {
+void SpriteInput::PostInputEvent(InputEvent event) {
     std::lock_guard lock(InputLock);
-    return sprite.inputEvents.GetCount();
+    inputEvents_.push_back(std::move(event));
 }
 
-bool SpriteIsKeyDown(const Sprite& sprite, std::uint32_t code) { return sprite.keys[code & 0xFF].down != 0; }
+void SpriteInput::ClearInputEvents() {
+    std::lock_guard lock(InputLock);
+    inputEvents_.clear();
+}
 
-bool TakesNetworkInput(const Sprite& sprite) { return sprite.networkPlayer && sprite.playerTaken; }
+std::uint32_t SpriteInput::QueuedCount() const {
+    std::lock_guard lock(InputLock);
+    return static_cast<std::uint32_t>(inputEvents_.size());
+}
 
 namespace {
 // The local mouse's motion rectangle bounds the sprite's position as it does
@@ -50,59 +77,64 @@ std::int32_t MoveClamped(std::int32_t pos, std::int32_t delta, bool horizontal) 
     }
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
 }
+}  // namespace
 
-void ApplyKeys(Sprite& s, const std::vector<std::uint8_t>& data) {
+void SpriteInput::ApplyKeys(const std::vector<std::uint8_t>& data) {
     for (std::size_t i = 0; i + kKeyEventBytes <= data.size(); i += kKeyEventBytes) {
         const KeyEvent e = DecodeKeyEvent(data.data() + i);
-        s.keys[e & 0xFF].down = e >= 256 ? 1 : 0;
+        keys[e & 0xFF].down = e >= 256 ? 1 : 0;
     }
 }
 
-void ApplyMouse(Sprite& s, const std::vector<std::uint8_t>& data) {
-    s.mouseMovedX = s.mouseMovedY = s.wheelMoved = 0;
+void SpriteInput::ApplyMouse(const std::vector<std::uint8_t>& data) {
+    mouseMovedX = mouseMovedY = wheelMoved = 0;
     for (std::size_t i = 0; i + kMouseEventBytes <= data.size(); i += kMouseEventBytes) {
         const MouseEvent e = DecodeMouseEvent(data.data() + i);
         const auto delta = static_cast<std::int8_t>(e.value);
         switch (e.kind) {
             case kMouseEventX:
-                s.mouseMovedX = 1;
-                s.mouseDeltaX = delta;
-                s.mouseX = MoveClamped(s.mouseX, delta, true);
-                s.mouseWorldX = e.world;
+                mouseMovedX = 1;
+                mouseDeltaX = delta;
+                mouseX = MoveClamped(mouseX, delta, true);
+                mouseWorldX = e.world;
                 break;
             case kMouseEventY:
-                s.mouseMovedY = 1;
-                s.mouseDeltaY = delta;
-                s.mouseY = MoveClamped(s.mouseY, delta, false);
-                s.mouseWorldY = e.world;
+                mouseMovedY = 1;
+                mouseDeltaY = delta;
+                mouseY = MoveClamped(mouseY, delta, false);
+                mouseWorldY = e.world;
                 break;
             case kMouseEventWheel:
-                s.wheelMoved = 1;
-                s.wheelDelta = delta;
+                wheelMoved = 1;
+                wheelDelta = delta;
                 break;
-            case kMouseEventButton0: s.buttons[0].down = e.value != 0; break;
-            case kMouseEventButton1: s.buttons[1].down = e.value != 0; break;
-            case kMouseEventButton2: s.buttons[2].down = e.value != 0; break;
-            default: break;
+            case kMouseEventButton0:
+                buttons[0].down = e.value != 0;
+                break;
+            case kMouseEventButton1:
+                buttons[1].down = e.value != 0;
+                break;
+            case kMouseEventButton2:
+                buttons[2].down = e.value != 0;
+                break;
+            default:
+                break;
         }
     }
 }
-}  // namespace
 
-void ProcessInput(Sprite& s) {
+void SpriteInput::ProcessInput() {
     std::lock_guard lock(InputLock);
-    ++s.inputFrame;
-    std::fill(std::begin(s.doubleClicked), std::end(s.doubleClicked), std::uint8_t{0});
-    for (node* n = s.inputEvents.First(); n != s.inputEvents.End(); n = n->Next()) {
-        const auto* q = dynamic_cast<const QueuedInputEvent*>(n);
-        if (!q) continue;
-        if (q->event.type == kInputEventKeys) ApplyKeys(s, q->event.data);
-        else if (q->event.type == kInputEventMouse) ApplyMouse(s, q->event.data);
+    ++inputFrame;
+    std::fill(std::begin(doubleClicked), std::end(doubleClicked), std::uint8_t{0});
+    for (const InputEvent& e : inputEvents_) {
+        if (e.type == kInputEventKeys) ApplyKeys(e.data);
+        else if (e.type == kInputEventMouse) ApplyMouse(e.data);
     }
-    s.inputEvents.Clear();
-    UpdateKeyRecords(s.keys, kSpriteKeyCount);
-    UpdateKeyRecords(s.buttons, kSpriteButtonCount);
+    inputEvents_.clear();
+    UpdateKeyRecords(keys, 256);
+    UpdateKeyRecords(buttons, 3);
     const std::uint32_t minGap = TheMouse ? TheMouse->doubleClickMin : 5;
     const std::uint32_t maxGap = TheMouse ? TheMouse->doubleClickMax : 25;
-    TestDoubleClicks(s.buttons, s.firstClickFrame, s.doubleClicked, s.inputFrame, minGap, maxGap);
+    TestDoubleClicks(buttons, firstClickFrame, doubleClicked, inputFrame, minGap, maxGap);
 }
