@@ -5,7 +5,6 @@
 
 #include "engine/core/Stream.h"
 #include "engine/frame/InputHost.h"
-#include "engine/frame/InputRecording.h"
 #include "engine/frame/Keyboard.h"
 
 Mouse* TheMouse = nullptr;
@@ -178,19 +177,16 @@ void Mouse::LivePoll(const platform::DeviceItem* items, std::uint32_t n, MouseEv
     }
     InputHost& host = GetInputHost();
     if (host.IsRecording()) {
-        if (InputRecording* rec = host.CurrentRecording()) {
-            if (movedX) flags |= kRecordMovedX;
-            if (movedY) flags |= kRecordMovedY;
-            if (wheelMoved) flags |= kRecordWheel;
-            rec->AppendMouse(flags, MouseMoveRecord{Truncate(sumX), Truncate(sumY), Truncate(sumWheel)});
-        }
+        if (movedX) flags |= kRecordMovedX;
+        if (movedY) flags |= kRecordMovedY;
+        if (wheelMoved) flags |= kRecordWheel;
+        host.RecordMouseFrame(RecordedMouse{flags, Truncate(sumX), Truncate(sumY), Truncate(sumWheel)});
     }
 }
 
 bool Mouse::ReplayPoll() {
     InputHost& host = GetInputHost();
-    InputRecording* rec = host.CurrentRecording();
-    const std::uint32_t frames = rec ? rec->MouseFrameCount() : 0;
+    const std::uint32_t frames = host.MouseFrameCount();
     const bool abort = TheKeyboard && TheKeyboard->WasKeyPressed(host.ReplayAbortKey());
     if (replayFrame >= frames || abort) {
         host.RestoreReplayFrameRate();
@@ -199,8 +195,8 @@ bool Mouse::ReplayPoll() {
         return false;
     }
     movedX = movedY = wheelMoved = 0;
-    const std::uint8_t flags = rec->MouseFlags(replayFrame);
-    const MouseMoveRecord& move = rec->MouseMove(replayFrame);
+    const RecordedMouse move = host.MouseFrame(replayFrame);
+    const std::uint8_t flags = move.flags;
     deltaX = move.x;
     if (flags & kRecordMovedX) {
         movedX = 1;
