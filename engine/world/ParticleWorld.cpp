@@ -3,6 +3,7 @@
 #include "engine/core/Stream.h"
 #include "engine/world/CollisionShape.h"
 #include "engine/frame/Display.h"
+#include "engine/world/GameNode.h"
 #include "engine/world/Map.h"
 #include "engine/world/ScreenPixels.h"
 #include "engine/world/SpriteWorld.h"
@@ -10,6 +11,18 @@
 namespace {
 const Map* AsMap(const node* n) { return dynamic_cast<const Map*>(n); }
 }  // namespace
+
+NodeList* ParticleWorld::CurrentParticleSystems() { return CurrentLevel ? &CurrentLevel->particleSystems : nullptr; }
+
+bool ParticleWorld::AddParticleSystem(node* system) {
+    NodeList* list = CurrentParticleSystems();
+    if (!list) return false;
+    if (CurrentLevel && list == &CurrentLevel->particleSystems)
+        CurrentLevel->AddParticleSystem(system);
+    else
+        list->PushFront(system);
+    return true;
+}
 
 node* ParticleWorld::FindMapByName(const char* name) { return ::FindMapByName(name); }
 

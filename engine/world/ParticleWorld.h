@@ -4,8 +4,7 @@
 // grid and the shapes of a grid cell), the viewport, and the back buffer's
 // pixels. The defaults reach the engine's own objects: the level's Maps
 // (FindMapByName and the map's grid), the sprites' viewport and the back
-// buffer through TheScreenPixels; only the level's list of systems needs the
-// level to install an implementation.
+// buffer through TheScreenPixels, and the current level's list of systems.
 #include <cstdint>
 #include <functional>
 
@@ -39,8 +38,11 @@ class ParticleWorld {
 public:
     virtual ~ParticleWorld() = default;
 
-    // The current level's systems (new ones go to the front), or null.
-    virtual NodeList* CurrentParticleSystems() { return nullptr; }
+    // The current level's systems, or null without a level.
+    virtual NodeList* CurrentParticleSystems();
+    // Adds a system at the front of that list (GameNode::AddParticleSystem
+    // for the current level); false without a list.
+    virtual bool AddParticleSystem(node* system);
 
     virtual node* FindMapByName(const char* name);
     virtual ParticleMapKind MapKind(const node* map);

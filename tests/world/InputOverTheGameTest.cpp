@@ -74,3 +74,20 @@ TEST_F(InputOverTheGameTest, PollsRecordIntoTheLevelAndReplayFromIt) {
 }
 
 }  // namespace
+
+// Particle systems spawned without a stand-in join the current level.
+#include "engine/world/ParticleSystem.h"
+
+namespace {
+
+TEST_F(InputOverTheGameTest, SpawnedParticleSystemsJoinTheCurrentLevel) {
+    auto* tmpl = new ParticleSystem(2, -1, -1);
+    tmpl->SetName("ParticleSystem");
+    CurrentLevel->AddParticleSystem(tmpl);
+    ParticleSystem* copy = tmpl->Spawn();
+    EXPECT_EQ(CurrentLevel->particleSystems.First(), copy);
+    EXPECT_EQ(FindParticleSystem("ParticleSystem"), copy);
+    EXPECT_EQ(CurrentLevel->particleSystems.GetCount(), 2u);
+}
+
+}  // namespace
