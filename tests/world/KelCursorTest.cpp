@@ -264,3 +264,70 @@ TEST_F(KelCursorSpriteTest, TheCursorSpriteJoinsTheLevelAndFollowsPositions) {
 }
 
 }  // namespace
+
+// The level record's mouse and cursor blocks, staged and applied.
+#include "engine/world/InputLevelState.h"
+
+namespace {
+
+TEST_F(KelCursorTest, LevelRecordBlocksStageAndApply) {
+    mouse.scale = 2.0f;
+    mouse.SetLocation(40, 41);
+    mouse.doubleClickMax = 30;
+    mouse.firstClickFrame[1] = 77;
+    mouse.pollCount = 90;
+    auto* cursor = new KelCursor();
+    cursor->CreateSprite(2000, 0, 0, 6);
+    cursor->SetPosition(200, 100, false);
+    ASSERT_TRUE(LevelHasCursor());
+    const std::string path = ::testing::TempDir() + "level_blocks.bin";
+    {
+        Stream w(path.c_str(), 1);
+        SaveMouseRecord(w);
+        SaveCursorRecord(w);
+        ASSERT_TRUE(w.Close());
+    }
+    Stream in(path.c_str(), 0);
+    auto mouseStage = StageMouseRecord();
+    auto cursorStage = StageCursorRecord();
+    mouseStage->Load(in);
+    EXPECT_EQ(in.Tell(), 68u);
+    cursorStage->Load(in);
+    ASSERT_FALSE(in.Failed());
+    EXPECT_TRUE(in.AtEnd());
+
+    // Nothing changes before Apply.
+    mouse.scale = 1.0f;
+    mouse.SetLocation(1, 1);
+    world.requests.clear();
+    EXPECT_EQ(TheCursor, cursor);
+    mouseStage->Apply();
+    EXPECT_FLOAT_EQ(mouse.scale, 2.0f);
+    EXPECT_EQ(mouse.doubleClickMax, 30u);
+    EXPECT_EQ(mouse.firstClickFrame[1], 77u);
+    EXPECT_EQ(mouse.pollCount, 90u);
+    cursorStage->Apply();
+    ASSERT_NE(TheCursor, nullptr);
+    EXPECT_NE(TheCursor, cursor) << "the old cursor was deleted and replaced";
+    EXPECT_EQ(TheCursor->spriteData, 2000u);
+    EXPECT_EQ(TheCursor->collisionType, 6);
+    EXPECT_EQ(TheCursor->x, 200u);
+    ASSERT_EQ(world.requests.size(), 1u);
+    EXPECT_EQ(world.requests[0].spriteData, 1000);
+    EXPECT_EQ(mouse.x, 200);
+
+    RunCursorBehavior();  // no game object: nothing runs
+    DeleteLevelCursor();
+    EXPECT_EQ(TheCursor, nullptr);
+    EXPECT_FALSE(LevelHasCursor());
+
+    // A block cut short stages nothing to apply.
+    auto cut = Stream::FromMemory("\x01\x02", 2);
+    auto bad = StageCursorRecord();
+    bad->Load(*cut);
+    EXPECT_TRUE(cut->Failed());
+    bad->Apply();
+    EXPECT_EQ(TheCursor, nullptr);
+}
+
+}  // namespace
