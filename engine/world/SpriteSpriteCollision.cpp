@@ -197,5 +197,6 @@ void Sprite::CollideWithSpriteShapes(Sprite& other, float px, float py, float ox
         }
         if (hitAny && hitFrameShapes.size() < kContactLimit) hitFrameShapes.push_back(&mover);
     }
-    if (segmentHit && !touchedNames.empty()) SelectContactSegment(spriteContactShapes);
+    // A pair that passes through leaves the contact surface as it was.
+    if (segmentHit && blocking && !touchedNames.empty()) SelectContactSegment(spriteContactShapes);
 }

@@ -113,7 +113,7 @@ TEST_F(SpriteCollisionTest, MapBoxModeCirclesPassThroughFacingAndLimits) {
     pass->bitmapHeight = 480;
     pass->SetCellSize(64);
     for (int i = 0; i < 20; ++i)
-        pass->AddCollisionSegment(CollisionSegment(11, 2.0f * i, 11, 2.0f * i + 1, 0, 1, 0));
+        pass->AddCollisionSegment(CollisionSegment(11 + 0.1f * i, 0, 11 + 0.1f * i, 10, 0, 1, 0));
     s.map = pass;
     s.ResetCollisionRecord();
     s.CollideWithMap(nullptr);
@@ -372,7 +372,7 @@ TEST_F(SpriteCollisionTest, BoxModeSamplesTheVelocity) {
     const Case cases[] = {
         {13, 4, 0.5f, 1, "speed 4, first overlap at the sample 1.0"},
         {10, 4, 0.0f, 1, "speed 4, overlap at the first sample"},
-        {11, 1, 0.0f, 1, "speed 1, overlap at the first sample gives 0"},
+        {11, 1, 0.0f, 1, "speed 1: any overlap gives 0"},
         {13, 4, 0.5f, 0, "box mode when only the mover is a box"},
     };
     for (const Case& c : cases) {

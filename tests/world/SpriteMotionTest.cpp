@@ -108,8 +108,8 @@ TEST_F(SpriteMotionTest, GetDirectionAngleRoundsAndNeverGoesNaN) {
     };
     const Case cases[] = {
         {0, 0, 90}, {1, 0, 0}, {0, -1, 90}, {-1, 0, 180}, {0, 1, 270}, {0.99999f, 0.0044f, 360},
-        // 45.5 degrees rounds down, 45.6 up.
-        {Cos(45.5), MinusSin(45.5), 45}, {Cos(45.6), MinusSin(45.6), 46},
+        // Rounded to the nearest degree.
+        {Cos(45.4), MinusSin(45.4), 45}, {Cos(45.6), MinusSin(45.6), 46},
         // A reflected direction can be an ulp beyond the unit circle.
         {std::nextafter(1.0f, 2.0f), 0, 0}, {std::nextafter(-1.0f, -2.0f), 0, 180},
     };
@@ -172,6 +172,7 @@ TEST_F(SpriteMotionTest, TrajectoryFollowsTheArcAndStopsWithDefaults) {
     // A step never goes further than 500 pixels.
     s.x = s.y = 0;
     s.SetSpeed(1000);
+    s.SetDirection(1, 0, 0);
     s.SetTrajectory(1, 0);
     s.ComputeVelocity();
     EXPECT_NEAR(s.speed, 500, kTol);

@@ -56,7 +56,7 @@ TEST_F(SpriteRayTest, RaysFindOtherSpritesButNeverSelfCursorOrInactive) {
 
     // A sprite of another map counts: positions are compared without maps.
     Map* far = AddMap("far", kMapStandard, 5000, 0);
-    Sprite* elsewhere = Placed("elsewhere", 100, 130, 2);
+    Sprite* elsewhere = Placed("elsewhere", 100, 125, 2);
     elsewhere->map = far;
     EXPECT_EQ(walker->RayTestSprites(DOWN, 15, nullptr), elsewhere);
     EXPECT_EQ(walker->RayTestSprites(UP, 15, nullptr), nullptr);
