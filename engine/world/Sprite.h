@@ -188,6 +188,10 @@ public:
     // in the level's display lists.
     void CollideWithSprites(Map* passMap);
     void CollideWithSprite(Sprite& other);
+    // Chooses the contact surface after a step in which a segment hit a
+    // segment: a corner contact makes the own segment, reversed, the surface;
+    // else the contact whose normal is most opposed to the direction.
+    void SelectContactSegment(const std::vector<CollisionShape*>& contacts);
     // A touch recorded since the last reset with that exact name (null: any).
     bool HasCollidedWith(const char* otherName) const;
 
@@ -347,7 +351,6 @@ private:
     void CollideWithMapShapes(Map& m, float px, float py);
     void CollideWithSpriteBox(Sprite& other, float px, float py, float ox, float oy);
     void CollideWithSpriteShapes(Sprite& other, float px, float py, float ox, float oy);
-    void SelectContactSegment(const std::vector<CollisionShape*>& contacts);
     void RecordTouch(Sprite& other);
     bool ProbeMapShapes(float unitX, float unitY, float stepX, float stepY, bool filter, std::int32_t collisionId);
     // Moves the sprite distance pixels along a ray direction, runs the probe

@@ -29,7 +29,9 @@ float ClampTo(float v, float lo, float hi) {
 // acos of a direction component. A reflected or smoothed f32 unit vector can
 // exceed 1 by an ulp, and acos would give NaN.
 double AcosDegrees(float c) {
-    const double v = std::clamp(static_cast<double>(c), -1.0, 1.0);
+    double v = static_cast<double>(c);
+    if (v != v) v = 0;  // a direction from a damaged save
+    v = std::clamp(v, -1.0, 1.0);
     return std::acos(v) * kDegreesPerRadian;
 }
 

@@ -494,3 +494,32 @@ TEST_F(SpriteCollisionTest, RemovedSpritesLeaveTheTouchListsButNotTheNames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SelectContactSegment, CornersTakeTheOwnSegmentReversedElseTheMostOpposedContact) {
+    Sprite s;
+    s.directionX = 1;
+    s.directionY = 0;
+    // Two contacts: the one facing the motion head-on wins over a slanted one.
+    CollisionSegment slanted(20, 0, 30, 10, 1, 0, 0);
+    CollisionSegment wall(20, 0, 20, 10, 2, 0, 0);
+    s.SelectContactSegment({&slanted, &wall});
+    EXPECT_EQ(s.contactSegment.collisionId, 2u);
+    EXPECT_EQ(s.contactSegment.normalX, -1.0f);
+
+    // A corner: the own segment, reversed, is the surface; sliding along it
+    // with no time left, its normal is the direction negated.
+    CollisionSegment own(0, 0, 10, 0, 3, 0, 0);  // along the motion
+    own.endPointInside = 1;
+    s.contactSegment = CollisionSegment();
+    s.hitFrameShapes = {&own};
+    s.timeOfImpact = 0;
+    s.SelectContactSegment({&wall});
+    EXPECT_EQ(s.contactSegment.collisionId, 3u) << "the contact list is not looked at";
+    EXPECT_EQ(s.contactSegment.directionX, -1.0f);
+    EXPECT_EQ(s.contactSegment.normalX, -1.0f) << "the sprite's direction negated";
+    EXPECT_EQ(s.contactSegment.normalY, 0.0f);
+}
+
+}  // namespace
