@@ -164,6 +164,21 @@ TEST_F(SpriteCollisionTest, MapStepUsesTheMapPositionAndTheCursorsOwnCoordinates
     EXPECT_EQ(cursor.timeOfImpact, 0.5f) << "the cursor's coordinates are world coordinates on the pass's map";
 }
 
+TEST_F(SpriteCollisionTest, ASweptBoxOnTheMapsRightEdgeVisitsTheExtraColumn) {
+    BoxFrame(0, Rect{0, 0, 10, 10});
+    Wall(640, 0, 640, 100);  // on the right edge of a 640-wide map of 64-pixel cells
+    Sprite s;
+    s.map = board;
+    Show(s, 0);
+    s.x = 626;
+    s.SetSpeed(4);
+    s.SetDirection(1, 0, 0);
+    s.velocityX = 4;
+    s.CollideWithMap(nullptr);
+    EXPECT_EQ(s.timeOfImpact, 0.75f) << "reached at the sample 1.0";
+    EXPECT_EQ(board->GetGridColumns(), 11u);
+}
+
 // ---- the map, shape mode ----
 
 TEST_F(SpriteCollisionTest, MapShapeModeRowsGiveANormalFromTheObstacleToTheSprite) {
