@@ -3,6 +3,12 @@
 namespace {
 constexpr std::array<const char*, kEngineMessageCount> MakeTable() {
     std::array<const char*, kEngineMessageCount> t{};
+    t[kMsgMainCharacterOutsideBox] = "The main character must be inside the viewport scrolling bounding box.";
+    t[kMsgCorruptGameFile] = "The game file %s is corrupt: %s.";
+    t[kMsgErrorSavingFile] = "Error saving file.";
+    t[kMsgErrorLoadingFile] = "Error loading file.";
+    t[kMsgErrorSavingReplay] = "Error saving replay file.";
+    t[kMsgErrorLoadingReplay] = "Error loading replay file.";
     t[kMsgCorruptSpriteData] = "The sprite data of the scene file %s is corrupt: %s.";
     t[kMsgMapBitmapMissing] = "The bitmap file %s does not exist.";
     t[kMsgMapBitmapUnreadable] = "Error loading the %s bitmap file.";

@@ -9,6 +9,7 @@ extern const std::array<const char*, kEngineMessageCount> EngineMessageTable;
 
 // Slots used by the code (each text stands with the code that shows it).
 enum EngineMessageSlot : int {
+    kMsgMainCharacterOutsideBox = 27,
     kMsgCorruptSpriteData = 70,
     kMsgInternalError = 103,
     kMsgMapBitmapMissing = 13,
@@ -25,6 +26,11 @@ enum EngineMessageSlot : int {
     kMsgSecondInstance = 113,
     kMsgSoundDevice = 114,
     kMsgGraphicsStartup = 115,
+    kMsgCorruptGameFile = 90,
+    kMsgErrorSavingFile = 116,
+    kMsgErrorLoadingFile = 117,
+    kMsgErrorSavingReplay = 118,
+    kMsgErrorLoadingReplay = 119,
 };
 
 // The slot's text, or "" for a slot that holds none (never null).

@@ -30,7 +30,6 @@ void Stream::WriteObject(const node* object) {
 }
 
 node* Stream::ReadObject() {
-    lastReadCreated_ = false;
     if (failed_) return nullptr;
     const std::uint32_t start = Tell();
     std::uint32_t head = 0;
@@ -64,23 +63,7 @@ node* Stream::ReadObject() {
     ++depth_;
     object->Load(*this);
     --depth_;
-    lastReadCreated_ = true;
     return object;
-}
-
-bool Stream::ReadObjectOfClass(const char* className, node** out) {
-    *out = nullptr;
-    const std::size_t tableBefore = objects_.size();
-    node* n = ReadObject();
-    if (!n) return !failed_;
-    const char* name = n->GetClassName();
-    if (className && name && std::strcmp(name, className) == 0) {
-        *out = n;
-        return !failed_;
-    }
-    DiscardMismatch(n, tableBefore);
-    lastReadCreated_ = false;
-    return false;
 }
 
 void Stream::DiscardMismatch(node* n, std::size_t tableBefore) {

@@ -139,12 +139,6 @@ public:
     // occurrence, which no owner could claim later, is read, deleted and gives
     // null.
     node* ReadBorrowedObject();
-    // Reads a reference that must be of the named class (or null), for
-    // classes the reader cannot name as a type. Fails like ReadObjectAs.
-    bool ReadObjectOfClass(const char* className, node** out);
-    // Whether the last ReadObject made a new object (rather than giving back
-    // one met before): an owner may only take objects that nobody else holds.
-    bool LastReadCreated() const { return lastReadCreated_; }
 
     // Deepest nesting of objects being read inside one another.
     static constexpr int kMaxObjectDepth = 64;
@@ -166,5 +160,4 @@ private:
     bool failed_ = false;
     bool writeFailed_ = false;
     int depth_ = 0;
-    bool lastReadCreated_ = false;
 };

@@ -16,6 +16,7 @@
 #include "engine/core/Stream.h"
 #include "engine/core/TextWorld.h"
 #include "engine/platform/Clock.h"
+#include "engine/platform/Files.h"
 
 KEL_DEFINE_CLASS(Variable, "Variable")
 
@@ -383,7 +384,9 @@ const char* Variable::ValueToText() {
 
 bool Variable::LoadTextFile(const char* fileName) {
     if (!fileName) return false;
-    std::FILE* f = std::fopen(fileName, "rb");
+    // Relative to the current directory; folder separators and letter case
+    // are matched the way the original file system matched them.
+    std::FILE* f = std::fopen(platform::ResolvePath(fileName).c_str(), "rb");
     if (!f) return false;
     // Text mode: a carriage return before a line feed is dropped; a tab becomes 16 spaces.
     std::string out;

@@ -113,6 +113,33 @@ bool RemoveFile(const std::string& enginePath) {
     return std::remove(ResolvePath(enginePath).c_str()) == 0;
 }
 
+bool RenameFile(const std::string& fromEnginePath, const std::string& toEnginePath) {
+    return std::rename(ResolvePath(fromEnginePath).c_str(), ResolvePath(toEnginePath, true).c_str()) == 0;
+}
+
+bool CopyFile(const std::string& fromEnginePath, const std::string& toEnginePath) {
+    std::FILE* in = std::fopen(ResolvePath(fromEnginePath).c_str(), "rb");
+    if (!in) return false;
+    std::FILE* out = std::fopen(ResolvePath(toEnginePath, true).c_str(), "wb");
+    if (!out) {
+        std::fclose(in);
+        return false;
+    }
+    bool ok = true;
+    char buffer[65536];
+    for (;;) {
+        const std::size_t n = std::fread(buffer, 1, sizeof buffer, in);
+        if (n > 0 && std::fwrite(buffer, 1, n, out) != n) ok = false;
+        if (n < sizeof buffer) {
+            if (std::ferror(in)) ok = false;
+            break;
+        }
+    }
+    std::fclose(in);
+    if (std::fclose(out) != 0) ok = false;
+    return ok;
+}
+
 std::optional<std::string> CurrentDirectory() {
     std::vector<char> buf(4096);
     for (int tries = 0; tries < 8; ++tries) {

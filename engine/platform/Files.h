@@ -24,6 +24,11 @@ std::string ResolvePath(const std::string& enginePath, bool forWriting = false);
 bool DirectoryExists(const std::string& enginePath);
 bool FileExists(const std::string& enginePath);
 bool RemoveFile(const std::string& enginePath);
+// Replaces `to` by `from` in one step (the way a finished temporary file takes
+// the place of the file it stands for); false when that failed.
+bool RenameFile(const std::string& fromEnginePath, const std::string& toEnginePath);
+// Copies a file over another; false when it could not be read or written whole.
+bool CopyFile(const std::string& fromEnginePath, const std::string& toEnginePath);
 
 // The process's current directory; nullopt when it cannot be had.
 std::optional<std::string> CurrentDirectory();

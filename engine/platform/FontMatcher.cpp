@@ -7,14 +7,17 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <tuple>
 #include <utility>
 
 namespace platform {
 namespace {
 
+// The library, its lock and the face cache live to the very end: fonts held
+// by static objects may be released after every other static is gone.
 std::recursive_mutex& Mutex() {
-    static std::recursive_mutex m;
-    return m;
+    static auto* m = new std::recursive_mutex;
+    return *m;
 }
 
 struct Library {
@@ -22,20 +25,17 @@ struct Library {
     Library() {
         if (FT_Init_FreeType(&library) != 0) library = nullptr;
     }
-    ~Library() {
-        if (library) FT_Done_FreeType(library);
-    }
 };
 
 Library& TheLibrary() {
-    static Library lib;
-    return lib;
+    static auto* lib = new Library;
+    return *lib;
 }
 
 // Faces stay loaded while a font uses them; the cache holds weak references.
 std::map<std::pair<std::string, std::int32_t>, std::weak_ptr<FontFace>>& FaceCache() {
-    static std::map<std::pair<std::string, std::int32_t>, std::weak_ptr<FontFace>> cache;
-    return cache;
+    static auto* cache = new std::map<std::pair<std::string, std::int32_t>, std::weak_ptr<FontFace>>;
+    return *cache;
 }
 
 // Initialises fontconfig once and releases its configuration at exit.
@@ -92,9 +92,16 @@ FontLibraryLock::~FontLibraryLock() { Mutex().unlock(); }
 std::optional<FontMatch> MatchFont(const char* family, std::int32_t weight, bool italic) {
     FontLibraryLock lock;
     if (weight <= 0) weight = 400;
-    if (auto m = MatchWithFontconfig(family, weight, italic)) return m;
+    // Texts rebuild their fonts on every font setter: matches are remembered.
+    static std::map<std::tuple<std::string, std::int32_t, bool>, std::optional<FontMatch>> cache;
+    auto key = std::make_tuple(std::string(family ? family : ""), weight, italic);
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    std::optional<FontMatch> m = MatchWithFontconfig(family, weight, italic);
     // A configuration that knows nothing of the family still has some face.
-    return MatchWithFontconfig("sans-serif", weight, italic);
+    if (!m) m = MatchWithFontconfig("sans-serif", weight, italic);
+    if (cache.size() > 256) cache.clear();
+    cache.emplace(std::move(key), m);
+    return m;
 }
 
 FontFace::~FontFace() {

@@ -14,6 +14,7 @@
 KEL_DEFINE_CLASS(Map, "Map")
 
 Map DefaultMap;
+Map DummyMap;
 
 namespace {
 constexpr std::size_t kTextCapacity = 10;
@@ -282,8 +283,8 @@ void Map::DrawMaster() {
     if (!visible || services.IsInactive()) return;
     const std::int32_t vx = TruncateToInt(services.ViewX());
     const std::int32_t vy = TruncateToInt(services.ViewY());
-    const Rect view{vx, vy, AddSat(vx, TruncateToInt(services.ViewWidth())),
-                    AddSat(vy, TruncateToInt(services.ViewHeight()))};
+    const Rect view{vx, vy, TruncateToInt(static_cast<float>(vx) + services.ViewWidth()),
+                    TruncateToInt(static_cast<float>(vy) + services.ViewHeight())};
     Rect shown;
     if (IntersectRects(&shown, bitmapRect, view)) Blit(shown, 0, 0);
 }

@@ -204,6 +204,9 @@ private:
 
 // A default map, built at start-up; nothing hands it out.
 extern Map DefaultMap;
+// The map of the dummy sprite that failed sprite lookups give; it belongs to
+// no level.
+extern Map DummyMap;
 
 // The first map of the current level with that name (with case), or null.
 Map* FindMapByName(const char* name);

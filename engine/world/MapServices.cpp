@@ -7,6 +7,7 @@
 #include "engine/frame/DebugDraw.h"
 #include "engine/frame/Display.h"
 #include "engine/platform/Files.h"
+#include "engine/world/ViewPort.h"
 
 namespace {
 MapServices& Defaults() {
@@ -44,6 +45,34 @@ void MapServices::DrawDebugLine(float x1, float y1, float x2, float y2, std::uin
 void MapServices::DrawDebugCircle(float x, float y, float radius, std::uint32_t colour) {
     DebugDraw().DrawCircle(x, y, radius, colour);
 }
+
+void LevelMapServices::Attach(const ViewPort* viewPort, NodeList* maps, float worldWidth, float worldHeight) {
+    viewPort_ = viewPort;
+    maps_ = maps;
+    worldWidth_ = worldWidth;
+    worldHeight_ = worldHeight;
+}
+
+float LevelMapServices::ViewX() const { return viewPort_ ? viewPort_->GetX() : MapServices::ViewX(); }
+float LevelMapServices::ViewY() const { return viewPort_ ? viewPort_->GetY() : MapServices::ViewY(); }
+float LevelMapServices::ViewWidth() const { return viewPort_ ? viewPort_->GetViewWidth() : MapServices::ViewWidth(); }
+float LevelMapServices::ViewHeight() const {
+    return viewPort_ ? viewPort_->GetViewHeight() : MapServices::ViewHeight();
+}
+float LevelMapServices::ScrollDeltaX() const {
+    if (!viewPort_) return 0.0f;
+    float dx, dy;
+    viewPort_->GetScrollDelta(&dx, &dy);
+    return dx;
+}
+float LevelMapServices::ScrollDeltaY() const {
+    if (!viewPort_) return 0.0f;
+    float dx, dy;
+    viewPort_->GetScrollDelta(&dx, &dy);
+    return dy;
+}
+float LevelMapServices::WorldWidth() const { return worldWidth_; }
+float LevelMapServices::WorldHeight() const { return worldHeight_; }
 
 MapServices& GetMapServices() { return current ? *current : Defaults(); }
 void SetMapServices(MapServices* services) { current = services; }

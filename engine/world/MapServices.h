@@ -11,6 +11,7 @@
 #include "engine/platform/Surface.h"
 
 class NodeList;
+class ViewPort;
 
 class MapServices {
 public:
@@ -48,6 +49,30 @@ public:
     // Debug outlines in world coordinates, COLORREF colours.
     virtual void DrawDebugLine(float x1, float y1, float x2, float y2, std::uint32_t colour);
     virtual void DrawDebugCircle(float x, float y, float radius, std::uint32_t colour);
+};
+
+// The services of a running level: its viewport, its world size and its map
+// list, with the display defaults for the rest. The level attaches itself
+// when it starts and detaches (null) when it is cleared.
+class LevelMapServices : public MapServices {
+public:
+    void Attach(const ViewPort* viewPort, NodeList* maps, float worldWidth, float worldHeight);
+
+    float ViewX() const override;
+    float ViewY() const override;
+    float ViewWidth() const override;
+    float ViewHeight() const override;
+    float ScrollDeltaX() const override;
+    float ScrollDeltaY() const override;
+    float WorldWidth() const override;
+    float WorldHeight() const override;
+    NodeList* LevelMaps() override { return maps_; }
+
+private:
+    const ViewPort* viewPort_ = nullptr;
+    NodeList* maps_ = nullptr;
+    float worldWidth_ = 640.0f;
+    float worldHeight_ = 480.0f;
 };
 
 MapServices& GetMapServices();

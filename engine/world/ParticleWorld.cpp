@@ -67,10 +67,18 @@ void ParticleWorld::ForEachShapeInCell(const node* n, std::int32_t column, std::
 }
 
 bool ParticleWorld::ReadMapReference(Stream& stream, node** out) {
-    Map* map = nullptr;
-    const bool ok = stream.ReadObjectAs(&map);
-    *out = map;
-    return ok;
+    *out = nullptr;
+    // The level's maps own their objects and were read before; a map this
+    // reference would create belongs to nobody and is dropped.
+    node* n = stream.ReadBorrowedObject();
+    if (stream.Failed()) return false;
+    if (!n) return true;
+    if (!dynamic_cast<Map*>(n)) {
+        stream.MarkFailed();
+        return false;
+    }
+    *out = n;
+    return true;
 }
 
 namespace {

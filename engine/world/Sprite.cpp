@@ -4,7 +4,11 @@
 #include <cstring>
 
 #include "engine/core/EngineGlobals.h"
+#include "engine/core/PathStateMachineTraverser.h"
 #include "engine/core/Stream.h"
+#include "engine/core/Variable.h"
+#include "engine/world/Alarm.h"
+#include "engine/world/Map.h"
 #include "engine/world/SpriteData.h"
 #include "engine/world/SpriteWorld.h"
 
@@ -55,7 +59,6 @@ bool SpriteWorld::AddSprite(Sprite* sprite) {
 Sprite DummySprite;
 
 Sprite::Sprite() {
-    SpriteWorld& world = GetSpriteWorld();
     ReserveLikeEngine(touchedNames, kInitialCapacity);
     ReserveLikeEngine(hitFrameShapes, kInitialCapacity);
     ReserveLikeEngine(mapContacts, kInitialCapacity);
@@ -63,18 +66,12 @@ Sprite::Sprite() {
     ReserveLikeEngine(touchedSprites, kInitialCapacity);
     ReserveLikeEngine(alarms, kInitialCapacity);
     FillVariableSlots(kInitialCapacity);
-    behavior = world.MakeBehavior();
-    if (world.HasMouse()) {
-        mouseWorldX = world.MouseWorldX();
-        mouseWorldY = world.MouseWorldY();
-    }
     Live().Add(this);
 }
 
-Sprite::Sprite(const Sprite& other) : node() {
+Sprite::Sprite(const Sprite& other) : node(), ScriptedSprite() {
     ReserveLikeEngine(touchedNames, kInitialCapacity);
     FillVariableSlots(kInitialCapacity);
-    behavior = GetSpriteWorld().MakeBehavior();
     Live().Add(this);
     *this = other;
 }
@@ -83,43 +80,24 @@ Sprite* Sprite::Create() { return new Sprite(); }
 
 node* Sprite::Clone() const { return new Sprite(*this); }
 
-void Sprite::ClearOwnedParts() {
-    delete pathTraverser;
-    pathTraverser = nullptr;
-    SetUserData(nullptr);
-    delete behavior;
-    behavior = nullptr;
-    for (node* v : variables) delete v;
-    variables.clear();
-}
-
 Sprite::~Sprite() {
     Live().Remove(this);
-    SpriteWorld& world = GetSpriteWorld();
     if (this != &DummySprite) {
         for (Sprite* s : Live().all) s->ForgetTouchedSprite(this);
+        SpriteWorld& world = GetSpriteWorld();
         if (world.GetMainCharacter() == this) world.SetMainCharacter(nullptr);
         world.SpriteRemoved(this);
     }
     delete pathTraverser;
     pathTraverser = nullptr;
     SetUserData(nullptr);
-    // Network threads append to the queue under the input lock; the dummy
-    // never receives input and dies at exit, after the lock is gone.
-    if (this != &DummySprite) {
-        world.LockInput();
-        inputEvents.Clear();
-        world.UnlockInput();
-    }
-    delete behavior;
-    behavior = nullptr;
-    for (node* v : variables) delete v;
+    for (Variable* v : variables) delete v;
     variables.clear();
 }
 
 void Sprite::FillVariableSlots(std::size_t capacity) {
     if (variables.capacity() < capacity) variables.reserve(capacity);
-    while (variables.size() < capacity) variables.push_back(GetSpriteWorld().MakeVariable());
+    while (variables.size() < capacity) variables.push_back(new Variable(0));
 }
 
 void Sprite::ForgetTouchedSprite(const Sprite* other) {
@@ -128,12 +106,11 @@ void Sprite::ForgetTouchedSprite(const Sprite* other) {
 
 Sprite& Sprite::operator=(const Sprite& o) {
     if (this == &o) return *this;
-    SpriteWorld& world = GetSpriteWorld();
-    // 1. behaviour
-    if (behavior && o.behavior) world.AssignBehavior(*behavior, *o.behavior);
+    // 1. behaviour (nothing while this one runs)
+    behavior = o.behavior;
     // 2. path traverser
     delete pathTraverser;
-    pathTraverser = o.pathTraverser ? world.CopyPathTraverser(*o.pathTraverser) : nullptr;
+    pathTraverser = o.pathTraverser ? new PathStateMachineTraverser(*o.pathTraverser) : nullptr;
     // 3. plain copies
     id = o.id;
     movementPatternIndex = o.movementPatternIndex;
@@ -187,14 +164,14 @@ Sprite& Sprite::operator=(const Sprite& o) {
     contactSegment = o.contactSegment.IsSet() ? o.contactSegment : CollisionSegment();
     // 6. variables
     {
-        std::vector<node*> fresh;
+        std::vector<Variable*> fresh;
         fresh.reserve(o.variables.capacity());
-        for (node* v : o.variables) {
-            node* copy = world.MakeVariable();
-            if (copy && v) world.AssignVariable(*copy, *v);
+        for (const Variable* v : o.variables) {
+            auto* copy = new Variable(0);
+            *copy = *v;
             fresh.push_back(copy);
         }
-        for (node* v : variables) delete v;
+        for (Variable* v : variables) delete v;
         variables = std::move(fresh);
     }
     variableCount = o.variableCount;
@@ -237,12 +214,7 @@ Sprite& Sprite::operator=(const Sprite& o) {
     patternLineStartY = o.patternLineStartY;
     patternLineEndX = o.patternLineEndX;
     patternLineEndY = o.patternLineEndY;
-    patternDistance = o.patternDistance;
-    patternVector = o.patternVector;
-    patternLoop = o.patternLoop;
-    patternReturnToOrigin = o.patternReturnToOrigin;
-    patternOriginX = o.patternOriginX;
-    patternOriginY = o.patternOriginY;
+    pattern = o.pattern;
     trajectory = o.trajectory;
     gravity = o.gravity;
     trajectorySpeed = o.trajectorySpeed;
@@ -271,44 +243,13 @@ Sprite& Sprite::operator=(const Sprite& o) {
         userDataClass = o.userDataClass;
     }
     // 12. input state (the queue is neither copied nor cleared)
-    networkPlayer = o.networkPlayer;
-    playerTaken = o.playerTaken;
-    std::copy(std::begin(o.keys), std::end(o.keys), std::begin(keys));
-    inputFrame = o.inputFrame;
-    std::copy(std::begin(o.firstClickFrame), std::end(o.firstClickFrame), std::begin(firstClickFrame));
-    std::copy(std::begin(o.doubleClicked), std::end(o.doubleClicked), std::begin(doubleClicked));
-    mouseX = o.mouseX;
-    mouseY = o.mouseY;
-    mouseWorldX = o.mouseWorldX;
-    mouseWorldY = o.mouseWorldY;
-    mouseDeltaX = o.mouseDeltaX;
-    mouseDeltaY = o.mouseDeltaY;
-    wheelDelta = o.wheelDelta;
-    std::copy(std::begin(o.buttons), std::end(o.buttons), std::begin(buttons));
-    mouseMovedX = o.mouseMovedX;
-    mouseMovedY = o.mouseMovedY;
-    wheelMoved = o.wheelMoved;
+    input = o.input;
     return *this;
-}
-
-void Sprite::ResetInputState() {
-    SpriteWorld& world = GetSpriteWorld();
-    networkPlayer = playerTaken = 0;
-    for (KeyRecord& k : keys) k.Clear();
-    inputFrame = 0;
-    std::fill(std::begin(firstClickFrame), std::end(firstClickFrame), 0u);
-    std::fill(std::begin(doubleClicked), std::end(doubleClicked), std::uint8_t{0});
-    mouseX = mouseY = 0;
-    mouseDeltaX = mouseDeltaY = wheelDelta = 0;
-    for (KeyRecord& b : buttons) b.Clear();
-    mouseMovedX = mouseMovedY = wheelMoved = 0;
-    mouseWorldX = world.HasMouse() ? world.MouseWorldX() : 0;
-    mouseWorldY = world.HasMouse() ? world.MouseWorldY() : 0;
 }
 
 Sprite* Sprite::Spawn() const {
     auto* clone = new Sprite(*this);
-    clone->ResetInputState();
+    clone->input.Reset();
     if (!GetSpriteWorld().AddSprite(clone)) return nullptr;
     clone->soundPending = 1;
     clone->mainCharacter = 0;
@@ -325,11 +266,9 @@ void Sprite::SetInactive(std::uint8_t v) {
 }
 
 void Sprite::SetMap(const char* mapName) {
-    SpriteWorld& world = GetSpriteWorld();
-    Map* m = mapName ? world.FindMapByName(mapName) : nullptr;
+    Map* m = mapName ? FindMapByName(mapName) : nullptr;
     if (!m) return;
-    const std::int32_t kind = world.MapKind(m);
-    if (kind != 0 && kind != 1) return;
+    if (m->GetKind() != kMapMaster && m->GetKind() != kMapStandard) return;
     map = m;
     alarms.clear();
     alarmCount = 0;
@@ -337,7 +276,7 @@ void Sprite::SetMap(const char* mapName) {
 
 bool Sprite::AddAlarm(const char* alarmName) {
     if (!map || !alarmName) return false;
-    node* alarm = GetSpriteWorld().FindAlarm(map, alarmName);
+    Alarm* alarm = map->FindAlarm(alarmName);
     if (!alarm) return false;
     AppendGrowing(alarms, alarm);
     alarmCount = static_cast<std::int32_t>(alarms.size());
@@ -348,16 +287,15 @@ void Sprite::SetVariableCount(std::int32_t n) {
     if (n < 0) return;
     variableCount = n;
     if (n > 0) {
-        SpriteWorld& world = GetSpriteWorld();
-        std::vector<node*> fresh;
+        std::vector<Variable*> fresh;
         fresh.reserve(static_cast<std::size_t>(n));
         const std::size_t keep = std::min(variables.size(), static_cast<std::size_t>(n));
         for (std::size_t i = 0; i < keep; ++i) {
-            node* copy = world.MakeVariable();
-            if (copy && variables[i]) world.AssignVariable(*copy, *variables[i]);
+            auto* copy = new Variable(0);
+            *copy = *variables[i];
             fresh.push_back(copy);
         }
-        for (node* v : variables) delete v;
+        for (Variable* v : variables) delete v;
         variables = std::move(fresh);
         FillVariableSlots(static_cast<std::size_t>(n));
     } else {
@@ -365,7 +303,7 @@ void Sprite::SetVariableCount(std::int32_t n) {
     }
 }
 
-node* Sprite::GetVariable(std::int32_t i) const {
+Variable* Sprite::GetVariable(std::int32_t i) const {
     if (i < 0 || static_cast<std::size_t>(i) >= variables.size()) return nullptr;
     return variables[static_cast<std::size_t>(i)];
 }
@@ -379,10 +317,12 @@ void Sprite::SetUserDataClass(std::int32_t i) {
 }
 
 void Sprite::SetPathStation(std::int32_t station) {
-    if (pathTraverser) GetSpriteWorld().SetPathStation(*pathTraverser, station);
+    if (!pathTraverser) return;
+    pathTraverser->StopFollowing();
+    pathTraverser->SetState(station);
 }
 
-void Sprite::SetPathTraverser(node* traverser) {
+void Sprite::SetPathTraverser(PathStateMachineTraverser* traverser) {
     if (traverser == pathTraverser) return;
     delete pathTraverser;
     pathTraverser = traverser;
@@ -424,7 +364,7 @@ Sprite* FindSpriteById(std::int32_t id) {
 SpriteRef::SpriteRef(const char* name) : sprite_(FindSpriteByName(name)) {
     if (!sprite_) {
         sprite_ = &DummySprite;
-        DummySprite.map = GetSpriteWorld().GetDummyMap();
+        DummySprite.map = &DummyMap;
     }
 }
 
@@ -463,13 +403,12 @@ void ReadShapeRefs(Stream& st, std::vector<CollisionShape*>& v) {
 }  // namespace
 
 void Sprite::Save(Stream& st) const {
-    SpriteWorld& world = GetSpriteWorld();
-    name.Save(st);                                          // 1
-    if (behavior) behavior->Save(st);                       // 2
-    st.WriteObject(pathTraverser);                          // 3
-    st.WriteU32(id);                                        // 4
-    st.WriteU8(markedForDeletion);                          // 5
-    st.WriteObject(map ? world.MapAsNode(map) : nullptr);   // 6
+    name.Save(st);                  // 1
+    behavior.Save(st);              // 2
+    st.WriteObject(pathTraverser);  // 3
+    st.WriteU32(id);                // 4
+    st.WriteU8(markedForDeletion);  // 5
+    st.WriteObject(map);            // 6
     st.WriteF32(x);                                         // 7
     st.WriteF32(y);
     st.WriteI32(screenX);
@@ -523,12 +462,11 @@ void Sprite::Save(Stream& st) const {
     const std::uint32_t saved = static_cast<std::uint32_t>(
         std::clamp<std::int64_t>(variableCount, 0, static_cast<std::int64_t>(variables.size())));
     st.WriteU32(saved);
-    for (std::uint32_t i = 0; i < saved; ++i)
-        if (variables[i]) variables[i]->Save(st);
+    for (std::uint32_t i = 0; i < saved; ++i) variables[i]->Save(st);
     st.WriteU8(inactive);  // 20
     st.WriteF32(friction);  // 21
     st.WriteU32(static_cast<std::uint32_t>(alarms.size()));  // 22
-    for (const node* a : alarms) st.WriteObject(a);
+    for (const Alarm* a : alarms) st.WriteObject(a);
     st.WriteU32(spareWord);  // 23
     st.WriteU32(static_cast<std::uint32_t>(touchedNames.size()));  // 24
     for (const String& n : touchedNames) n.Save(st);
@@ -561,36 +499,30 @@ void Sprite::Save(Stream& st) const {
     st.WriteF32(patternLineStartY);
     st.WriteF32(patternLineEndX);
     st.WriteF32(patternLineEndY);
-    st.WriteI32(patternVector);
-    st.WriteF32(patternDistance);
-    st.WriteU8(patternLoop);  // 40
-    st.WriteU8(patternReturnToOrigin);
+    st.WriteI32(pattern.vector);
+    st.WriteF32(pattern.distance);
+    st.WriteU8(pattern.loop);  // 40
+    st.WriteU8(pattern.returnToOrigin);
     st.WriteU8(showMovementPattern);
-    st.WriteF32(patternOriginX);  // 41
-    st.WriteF32(patternOriginY);
+    st.WriteF32(pattern.originX);  // 41
+    st.WriteF32(pattern.originY);
     st.WriteI32(userDataClass);
     st.WriteObject(GetUserData());  // 42
 }
 
 void Sprite::Load(Stream& st) {
-    SpriteWorld& world = GetSpriteWorld();
     name.Load(st);
-    if (behavior) behavior->Load(st);
+    behavior.Load(st);
     {
-        node* t = nullptr;
         // The traverser is owned: it must be an object this read made.
-        if (st.ReadObjectOfClass(world.PathTraverserClassName(), &t) && t) {
-            if (st.LastReadCreated())
-                SetPathTraverser(t);
-            else
-                st.MarkFailed();
-        }
+        PathStateMachineTraverser* t = nullptr;
+        if (st.ReadNewObjectAs(&t) && t) SetPathTraverser(t);
     }
     st.ReadU32(&id);
     st.ReadU8(&markedForDeletion);
     {
-        node* m = nullptr;
-        if (st.ReadObjectOfClass(world.MapClassName(), &m) && m) map = world.NodeAsMap(m);
+        Map* m = nullptr;
+        if (st.ReadObjectAs(&m)) map = m;
     }
     st.ReadF32(&x);
     st.ReadF32(&y);
@@ -649,7 +581,7 @@ void Sprite::Load(Stream& st) {
         if (!st.Failed()) {
             SetVariableCount(static_cast<std::int32_t>(std::min<std::uint32_t>(n, 0x7FFFFFFF)));
             for (std::int32_t i = 0; i < variableCount && !st.Failed(); ++i)
-                if (node* v = GetVariable(i)) v->Load(st);
+                if (Variable* v = GetVariable(i)) v->Load(st);
         }
     }
     st.ReadU8(&inactive);
@@ -657,8 +589,8 @@ void Sprite::Load(Stream& st) {
     {
         const std::uint32_t n = st.ReadCount(4);
         for (std::uint32_t i = 0; i < n && !st.Failed(); ++i) {
-            node* a = nullptr;
-            if (st.ReadObjectOfClass(world.AlarmClassName(), &a) && a) AppendGrowing(alarms, a);
+            Alarm* a = nullptr;
+            if (st.ReadObjectAs(&a) && a) AppendGrowing(alarms, a);
         }
         alarmCount = static_cast<std::int32_t>(alarms.size());
     }
@@ -705,21 +637,18 @@ void Sprite::Load(Stream& st) {
     st.ReadF32(&patternLineStartY);
     st.ReadF32(&patternLineEndX);
     st.ReadF32(&patternLineEndY);
-    st.ReadI32(&patternVector);
-    st.ReadF32(&patternDistance);
+    st.ReadI32(&pattern.vector);
+    st.ReadF32(&pattern.distance);
     movementPattern = movementPatternIndex < 0 ? nullptr : GetMovementPattern(movementPatternIndex);
-    st.ReadU8(&patternLoop);
-    st.ReadU8(&patternReturnToOrigin);
+    st.ReadU8(&pattern.loop);
+    st.ReadU8(&pattern.returnToOrigin);
     st.ReadU8(&showMovementPattern);
-    st.ReadF32(&patternOriginX);
-    st.ReadF32(&patternOriginY);
+    st.ReadF32(&pattern.originX);
+    st.ReadF32(&pattern.originY);
     st.ReadI32(&userDataClass);
     {
-        node* data = st.ReadObject();
         // The user data is owned: only an object this read made may be taken.
-        if (data && st.LastReadCreated())
-            SetUserData(data);
-        else if (data)
-            st.MarkFailed();
+        node* data = nullptr;
+        if (st.ReadNewObjectAs(&data) && data) SetUserData(data);
     }
 }

@@ -10,26 +10,29 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/Behavior.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/MemoryPool.h"
 #include "engine/core/Node.h"
+#include "engine/core/ScriptedSprite.h"
 #include "engine/core/String.h"
 #include "engine/world/CollisionShape.h"
-#include "engine/world/KeyRecord.h"
+#include "engine/world/SpriteInput.h"
 
 class Stream;
 class Map;
+class Alarm;
+class Variable;
 class MovementPattern;
+class PathStateMachineTraverser;
 class Frame;
 class Animation;
 
 constexpr std::int32_t kDisplayListCount = 16;
 // The priority that marks the engine's cursor sprite.
 constexpr std::uint32_t kCursorSpritePriority = 17381;
-constexpr std::int32_t kSpriteKeyCount = 256;
-constexpr std::int32_t kSpriteButtonCount = 3;
 
-class Sprite : public node {
+class Sprite : public node, public ScriptedSprite {
     KEL_DECLARE_CLASS(Sprite)
     KEL_POOLED_CLASS(Sprite)
 
@@ -91,20 +94,21 @@ public:
     bool AddAlarm(const char* alarmName);
     void SetVariableCount(std::int32_t n);
     // Local variable i of the array (null beyond it).
-    node* GetVariable(std::int32_t i) const;
+    Variable* GetVariable(std::int32_t i) const;
     std::int32_t GetVariableSlots() const { return static_cast<std::int32_t>(variables.size()); }
     void SetUserDataClass(std::int32_t i);
     void SetPathStation(std::int32_t station);
     // Takes ownership of a path traverser (replacing the old one).
-    void SetPathTraverser(node* traverser);
-    node* GetPathTraverser() const { return pathTraverser; }
-    node* GetBehavior() const { return behavior; }
+    void SetPathTraverser(PathStateMachineTraverser* traverser);
+    PathStateMachineTraverser* GetPathTraverser() const { return pathTraverser; }
+    Behavior& GetBehavior() { return behavior; }
     // Forgets another sprite in the touch list (it is being removed).
     void ForgetTouchedSprite(const Sprite* other);
 
     // ---- positions (map-relative, world and screen) ----
-    float GetX() const;
-    float GetY() const;
+    // Also what the path and pattern code read as the sprite's position.
+    float GetX() const override;
+    float GetY() const override;
     float GetWorldX() const;
     float GetWorldY() const;
     std::int32_t GetScreenX() const;
@@ -152,6 +156,21 @@ public:
 
     // The frame being shown, or null when the graphics lack it.
     Frame* CurrentFrame() const;
+
+    // ---- the sprite as path state machines and movement patterns see it ----
+    float GetReferenceX() const override;
+    float GetReferenceY() const override;
+    float GetMapWorldX() const override;
+    float GetMapWorldY() const override;
+    float GetSpeed() const override { return speed; }
+    // Steers towards (dx, dy) as a unit direction; (0, 0) stops.
+    void SetDirection(float dx, float dy, std::uint32_t smoothFactor) override;
+    void SetDirectionDirect(float ux, float uy) override;
+    void SetPositionDirect(float px, float py) override;
+    bool UsesHotSpotPositioning() const override { return hotSpotPositioning != 0; }
+    bool IsNetworkPlayer() const override { return input.networkPlayer != 0; }
+    bool IsOwnKeyDown(std::uint8_t key) const override { return input.IsKeyDown(key); }
+    MovementPatternState& PatternState() override { return pattern; }
 
     // ---- fields, in declaration order ----
     std::uint32_t id = 0;
@@ -228,32 +247,20 @@ public:
     std::uint8_t offPath = 0, pathContact = 0;
     MovementPattern* movementPattern = nullptr;
     float patternLineStartX = 0, patternLineStartY = 0, patternLineEndX = 0, patternLineEndY = 0;
-    float patternDistance = 0;
-    std::int32_t patternVector = -1;
-    std::uint8_t patternLoop = 0, patternReturnToOrigin = 0;
-    float patternOriginX = 0, patternOriginY = 0;
+    // Distance, vector, loop and return flags and origin of the pattern.
+    MovementPatternState pattern;
     std::int32_t userDataClass = -1;
-    std::vector<node*> alarms;     // Alarm objects of the map; not owned
-    std::vector<node*> variables;  // owned Variable objects; all slots filled
-    node* pathTraverser = nullptr;  // owned PathStateMachineTraverser
+    std::vector<Alarm*> alarms;  // alarms of the map; not owned
+    std::vector<Variable*> variables;  // owned; every slot holds a variable
+    PathStateMachineTraverser* pathTraverser = nullptr;  // owned
     std::int32_t displayList = 0;
-    node* behavior = nullptr;       // owned Behavior
-    std::uint8_t networkPlayer = 0, playerTaken = 0;
-    KeyRecord keys[kSpriteKeyCount];
-    NodeList inputEvents;  // queued received input; not copied, never saved
-    std::uint32_t inputFrame = 0;
-    std::uint32_t firstClickFrame[kSpriteButtonCount] = {};
-    std::uint8_t doubleClicked[kSpriteButtonCount] = {};
-    std::int32_t mouseX = 0, mouseY = 0;
-    std::int32_t mouseWorldX = 0, mouseWorldY = 0;
-    std::int32_t mouseDeltaX = 0, mouseDeltaY = 0, wheelDelta = 0;
-    KeyRecord buttons[kSpriteButtonCount];
-    std::uint8_t mouseMovedX = 0, mouseMovedY = 0, wheelMoved = 0;
+    Behavior behavior;
+    // The sprite's own key, mouse and button records and its queue of
+    // received input (not copied, never saved).
+    SpriteInput input;
 
 private:
-    void ResetInputState();
     void FillVariableSlots(std::size_t capacity);
-    void ClearOwnedParts();
     // Hot spot of a frame for a flip state (not truncated).
     static float HotSpotXOf(const Frame* f, bool fx, bool fy);
     static float HotSpotYOf(const Frame* f, bool fx, bool fy);
@@ -261,8 +268,10 @@ private:
     void SetAxis(bool xAxis, float value, bool world, std::uint8_t move);
 };
 
-// The one sprite of no level that failed lookups give.
+// The one sprite of no level that failed lookups give, and the map it is
+// given (a default map of no level).
 extern Sprite DummySprite;
+extern Map DummyMap;
 
 // The first sprite of the current level with that exact name, display list 0
 // to 15, each from its lowest priority; "KEL_CURSOR" finds nothing and

@@ -2,24 +2,16 @@
 #include <cmath>
 
 #include "engine/audio/AudioServices.h"
+#include "engine/world/Map.h"
+#include "engine/world/MapServices.h"
 #include "engine/world/Sprite.h"
 #include "engine/world/SpriteData.h"
 #include "engine/world/SpriteWorld.h"
 
-// Truncation toward zero that stays defined for values no int holds (a
-// position or hot spot from a damaged file): NaN gives 0, the rest saturates.
-static std::int32_t TruncateToInt(float v) {
-    if (!(v == v)) return 0;
-    if (v >= 2147483647.0f) return 2147483647;
-    if (v <= -2147483648.0f) return -2147483647 - 1;
-    return static_cast<std::int32_t>(v);
-}
-
 namespace {
 float MapOffset(const Sprite& s, bool xAxis) {
     if (!s.map) return 0;
-    SpriteWorld& w = GetSpriteWorld();
-    return xAxis ? w.MapPositionX(s.map) : w.MapPositionY(s.map);
+    return xAxis ? s.map->worldX : s.map->worldY;
 }
 
 std::int32_t FrameDelay(std::int32_t spriteData, std::int32_t animation, std::int32_t frame) {
@@ -242,4 +234,31 @@ float Sprite::DistanceTo(const Sprite* other) const {
     const float bx = other->x + HotSpotXOf(theirs, other->flippedX, other->flippedY);
     const float by = other->y + HotSpotYOf(theirs, other->flippedX, other->flippedY);
     return std::sqrt((ax - bx) * (ax - bx) + (ay - by) * (ay - by));
+}
+
+// ---- the sprite as the path and pattern code see it ----
+
+float Sprite::GetReferenceX() const { return GetX() + GetHotPointX(0); }
+float Sprite::GetReferenceY() const { return GetY() + GetHotPointY(0); }
+float Sprite::GetMapWorldX() const { return MapOffset(*this, true); }
+float Sprite::GetMapWorldY() const { return MapOffset(*this, false); }
+
+void Sprite::SetDirection(float dx, float dy, std::uint32_t /*smoothFactor*/) {
+    const float len = std::sqrt(dx * dx + dy * dy);
+    if (!(len > 0)) {
+        directionX = directionY = 0;
+        return;
+    }
+    directionX = dx / len;
+    directionY = dy / len;
+}
+
+void Sprite::SetDirectionDirect(float ux, float uy) {
+    directionX = ux;
+    directionY = uy;
+}
+
+void Sprite::SetPositionDirect(float px, float py) {
+    SetTopLeftX(px);
+    SetTopLeftY(py);
 }

@@ -5,6 +5,7 @@
 #include "engine/audio/AudioServices.h"
 #include "engine/core/EngineMessages.h"
 #include "engine/core/Stream.h"
+#include "engine/frame/Display.h"
 #include "engine/frame/FatalError.h"
 #include "engine/world/SpriteWorld.h"
 
@@ -12,7 +13,7 @@ SpriteData SpriteDataTable[kSpriteDataEntryCount];
 
 // ---- records ----
 
-Frame::Frame() {
+Frame::Frame() : ownedSurfaces(std::make_unique<FrameSurfaces>()) {
     for (Rect& r : collisionRect) r = Rect{0, 0, 31, 31};
 }
 
@@ -355,8 +356,40 @@ void ReadSpriteData(GameNode* level) {
     ReadSpriteDataBlock(*stream, world.SceneFileName(level), level);
 }
 
+void SyncFrameSurfaces(Frame& f) {
+    FrameSurfaces& s = *f.ownedSurfaces;
+    f.surface = s.image.get();
+    f.surfaceMirrorXY = s.bothWays.get();
+    f.surfaceMirrorX = s.leftRight.get();
+    f.surfaceMirrorY = s.upDown.get();
+}
+
+namespace {
+// How the display walks the frames of the table, in index order, to load
+// and release their surfaces.
+void EnumerateFrames(const FrameVisitor& visit) {
+    for (SpriteData& entry : SpriteDataTable) {
+        for (auto& a : entry.animations) {
+            for (auto& f : a->frames) {
+                FrameImage image;
+                image.bitmapName = &f->bitmapName;
+                image.colorKey = f->colorKey;
+                image.width = f->width;
+                image.height = f->height;
+                image.mirrorLeftRight = f->mayFlipX != 0;
+                image.mirrorUpDown = f->mayFlipY != 0;
+                image.surfaces = f->ownedSurfaces.get();
+                visit(image);
+                SyncFrameSurfaces(*f);
+            }
+        }
+    }
+}
+[[maybe_unused]] const bool kFramesRegistered = (SetFrameEnumerator(&EnumerateFrames), true);
+}  // namespace
+
 void EmptySpriteDataTable() {
-    GetSpriteWorld().ReleaseAllFrameSurfaces();
+    ReleaseAllFrameSurfaces();
     for (SpriteData& entry : SpriteDataTable) {
         for (auto& a : entry.animations) {
             for (auto& f : a->frames) {

@@ -19,6 +19,7 @@ class Surface;
 }
 class Stream;
 class GameNode;
+struct FrameSurfaces;
 
 constexpr std::int32_t kSpriteDataEntryCount = 1001;
 constexpr std::int32_t kCursorSpriteData = 1000;
@@ -97,11 +98,13 @@ public:
     float motionX = 0;
     float motionY = 0;
     std::int32_t delay = 0;
-    // Made and released by the display code; never deleted here.
+    // The images per flip state, made and released by the display code in
+    // ownedSurfaces; these pointers follow what it holds.
     platform::Surface* surfaceMirrorXY = nullptr;
     platform::Surface* surfaceMirrorX = nullptr;
     platform::Surface* surfaceMirrorY = nullptr;
     platform::Surface* surface = nullptr;
+    std::unique_ptr<FrameSurfaces> ownedSurfaces;
     std::uint8_t mayFlipX = 0;
     std::uint8_t mayFlipY = 0;
     std::uint32_t spareValue = 0;
@@ -179,3 +182,5 @@ bool ReadSoundRecord(Stream& stream, SoundRecord& record);
 // Releases the frame surfaces (through the display code), clears every
 // frame's surface pointers and shape lists, and empties all 1001 entries.
 void EmptySpriteDataTable();
+// Points a frame's four surface pointers at what its owned surfaces hold.
+void SyncFrameSurfaces(Frame& frame);

@@ -1,5 +1,9 @@
 // Drawing a sprite's frame into the back buffer, and its debug overlays.
+#include "engine/core/MovementPattern.h"
+#include "engine/core/PathStateMachine.h"
+#include "engine/core/PathStateMachineTraverser.h"
 #include "engine/platform/Surface.h"
+#include "engine/world/Map.h"
 #include "engine/world/Sprite.h"
 #include "engine/world/SpriteData.h"
 #include "engine/world/SpriteWorld.h"
@@ -15,8 +19,8 @@ void OverlayOrigin(const Sprite& s, float& ox, float& oy) {
     ox = s.x;
     oy = s.y;
     if (s.priority == kCursorSpritePriority || !s.map) return;
-    ox += GetSpriteWorld().MapWorldX(s.map);
-    oy += GetSpriteWorld().MapWorldY(s.map);
+    ox += s.map->GetWorldX();
+    oy += s.map->GetWorldY();
 }
 }  // namespace
 
@@ -92,38 +96,39 @@ void Sprite::DrawDirectionLine(std::uint32_t colour) {
 }
 
 void Sprite::DrawPath(std::uint8_t on, std::uint32_t colour) {
-    if (on && pathTraverser) GetSpriteWorld().DrawPath(*pathTraverser, colour, *this);
+    if (!on || !pathTraverser) return;
+    if (const auto* machine = dynamic_cast<const PathStateMachine*>(pathTraverser->GetMachine()))
+        machine->Draw(*this, colour);
 }
 
 void Sprite::DrawMovementPattern(std::uint32_t colour) {
-    SpriteWorld& w = GetSpriteWorld();
-    if (patternVector == -1 || (patternVector == 0 && patternDistance == 0)) {
+    if (pattern.vector == -1 || (pattern.vector == 0 && pattern.distance == 0)) {
         float px, py;
-        if (patternReturnToOrigin) {
-            px = patternOriginX;
-            py = patternOriginY;
+        if (pattern.returnToOrigin) {
+            px = pattern.originX;
+            py = pattern.originY;
         } else {
-            px = (map ? w.MapPositionX(map) : 0) + x;
-            py = (map ? w.MapPositionY(map) : 0) + y;
+            px = (map ? map->worldX : 0) + x;
+            py = (map ? map->worldY : 0) + y;
         }
         patternLineStartX = patternLineEndX = px;
         patternLineStartY = patternLineEndY = py;
     }
-    const std::int32_t count = w.MovementPatternVectorCount(movementPattern);
-    if (!showMovementPattern || patternVector == -1 || count < 1) return;
+    const std::int32_t count = movementPattern ? movementPattern->GetVectorCount() : 0;
+    if (!showMovementPattern || pattern.vector == -1 || count < 1) return;
     // The chain is drawn from the stored points; they stay where the pattern began.
     float sx = patternLineStartX, sy = patternLineStartY;
     float ex = patternLineEndX, ey = patternLineEndY;
-    for (std::int32_t i = 0; i < count; ++i) {
-        float dx, dy;
-        if (i > 0) {
-            w.MovementPatternVector(movementPattern, i - 1, dx, dy);
-            sx += dx;
-            sy += dy;
+    auto step = [this](std::int32_t i, float& px, float& py) {
+        if (const MovementPattern::Vector* v = movementPattern->GetVector(i)) {
+            px += v->ux * v->length;
+            py += v->uy * v->length;
         }
-        w.MovementPatternVector(movementPattern, i, dx, dy);
-        ex += dx;
-        ey += dy;
+    };
+    SpriteWorld& w = GetSpriteWorld();
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (i > 0) step(i - 1, sx, sy);
+        step(i, ex, ey);
         w.DrawLine(sx, sy, ex, ey, colour);
     }
 }

@@ -1,7 +1,8 @@
 #include "engine/world/SpriteWorld.h"
 
-#include "engine/core/ClassRegistry.h"
-#include "engine/core/Node.h"
+#include "engine/frame/Application.h"
+#include "engine/frame/DebugDraw.h"
+#include "engine/frame/Display.h"
 
 namespace {
 SpriteWorld& NullWorld() {
@@ -9,16 +10,18 @@ SpriteWorld& NullWorld() {
     return world;
 }
 SpriteWorld* installed = nullptr;
-
-node* MakeByName(const char* className) {
-    node* n = CreateObjectByClassName(className);
-    return n ? n : new node();
-}
 }  // namespace
 
-node* SpriteWorld::MakeBehavior() { return MakeByName("Behavior"); }
-node* SpriteWorld::MakeVariable() { return MakeByName("Variable"); }
-node* SpriteWorld::CopyPathTraverser(const node& from) { return from.Clone(); }
+bool SpriteWorld::IsInactive() { return Inactive != 0; }
+platform::Surface* SpriteWorld::BackSurface() { return ::BackSurface; }
+
+void SpriteWorld::DrawLine(float x1, float y1, float x2, float y2, std::uint32_t colour) {
+    if (TheDebugDraw) TheDebugDraw->DrawLine(x1, y1, x2, y2, colour);
+}
+
+void SpriteWorld::DrawCircle(float x, float y, float radius, std::uint32_t colour) {
+    if (TheDebugDraw) TheDebugDraw->DrawCircle(x, y, radius, colour);
+}
 
 SpriteWorld& GetSpriteWorld() { return installed ? *installed : NullWorld(); }
 void SetSpriteWorld(SpriteWorld* world) { installed = world; }

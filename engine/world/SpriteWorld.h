@@ -1,9 +1,8 @@
 #pragma once
-// What the sprites and their graphics reach of the level, the maps, the
-// viewport, the display and the process state, as one narrow service. The
-// level, map and display code install their own; until then the null world
-// answers: no level, no maps, a viewport at (0, 0) of 1024 x 768, nothing
-// inactive, nothing drawn.
+// What the sprites and their graphics reach of the level and the viewport, as
+// one narrow service that the level code installs. Until then the default
+// answers: no level and a viewport at (0, 0) of 1024 x 768; the back buffer,
+// the inactive flag and debug drawing are the display's own.
 #include <cstdint>
 
 #include "engine/core/Geometry.h"
@@ -12,9 +11,7 @@ class node;
 class NodeList;
 class Stream;
 class GameNode;
-class Map;
 class Sprite;
-class MovementPattern;
 namespace platform {
 class Surface;
 }
@@ -32,8 +29,6 @@ public:
     // (nothing when neither exists).
     virtual void CreateSound(GameNode* /*level*/, const char* /*name*/, const char* /*fileName*/,
                              std::uint8_t /*loop*/, std::uint32_t /*restartPercentage*/) {}
-    // Releases every frame surface of the sprite-data table.
-    virtual void ReleaseAllFrameSurfaces() {}
 
     // ---- the current level ----
     // Display list 0..15 of the current level, or null without a level.
@@ -47,70 +42,22 @@ public:
     virtual void SetMainCharacter(Sprite* /*sprite*/) {}
     virtual Sprite* GetMainCharacter() { return nullptr; }
 
-    // ---- maps ----
-    virtual Map* FindMapByName(const char* /*name*/) { return nullptr; }
-    // 0 master, 1 standard, 2 wrapping.
-    virtual std::int32_t MapKind(const Map* /*map*/) { return 0; }
-    // The map's worldX / worldY.
-    virtual float MapPositionX(const Map* /*map*/) { return 0; }
-    virtual float MapPositionY(const Map* /*map*/) { return 0; }
-    // Map::GetWorldX / GetWorldY: the position for a standard map, 0 for the other kinds.
-    virtual float MapWorldX(const Map* /*map*/) { return 0; }
-    virtual float MapWorldY(const Map* /*map*/) { return 0; }
-    // The first alarm of the map with that exact name, or null.
-    virtual node* FindAlarm(Map* /*map*/, const char* /*name*/) { return nullptr; }
-    // The static default map a failed sprite lookup gives the dummy sprite.
-    virtual Map* GetDummyMap() { return nullptr; }
-    // A map as the object it is saved as, and back.
-    virtual node* MapAsNode(Map* /*map*/) { return nullptr; }
-    virtual Map* NodeAsMap(node* /*object*/) { return nullptr; }
-    // The class names a saved sprite's references must carry.
-    virtual const char* MapClassName() { return "Map"; }
-    virtual const char* AlarmClassName() { return "Alarm"; }
-    virtual const char* PathTraverserClassName() { return "PathStateMachineTraverser"; }
-
     // ---- viewport, display and process state ----
     virtual float ViewportX() { return 0; }
     virtual float ViewportY() { return 0; }
     virtual std::int32_t ViewWidth() { return 1024; }
     virtual std::int32_t ViewHeight() { return 768; }
     // The process is inactive (focus lost or paused): nothing is drawn.
-    virtual bool IsInactive() { return false; }
+    virtual bool IsInactive();
     // The back buffer sprites draw into (null: nothing is drawn).
-    virtual platform::Surface* BackSurface() { return nullptr; }
+    virtual platform::Surface* BackSurface();
     // Debug drawing in world coordinates (the viewport is subtracted there).
-    virtual void DrawLine(float /*x1*/, float /*y1*/, float /*x2*/, float /*y2*/, std::uint32_t /*colour*/) {}
-    virtual void DrawCircle(float /*x*/, float /*y*/, float /*radius*/, std::uint32_t /*colour*/) {}
+    virtual void DrawLine(float x1, float y1, float x2, float y2, std::uint32_t colour);
+    virtual void DrawCircle(float x, float y, float radius, std::uint32_t colour);
 
-    // ---- the scripting parts a sprite holds ----
-    // A new behaviour and a new local variable (by default objects of the
-    // registered classes "Behavior" and "Variable", else plain nodes).
-    virtual node* MakeBehavior();
-    virtual node* MakeVariable();
-    // Behavior::operator= (nothing while the target runs) and Variable::operator=.
-    virtual void AssignBehavior(node& /*to*/, const node& /*from*/) {}
-    virtual void AssignVariable(node& /*to*/, const node& /*from*/) {}
-    // A deep copy of a path traverser (by default its Clone).
-    virtual node* CopyPathTraverser(const node& from);
-    // StopFollowing, then SetState with the station.
-    virtual void SetPathStation(node& /*traverser*/, std::int32_t /*station*/) {}
-    // Draws the traverser's path state machine for the sprite.
-    virtual void DrawPath(node& /*traverser*/, std::uint32_t /*colour*/, Sprite& /*sprite*/) {}
-    // The vectors of a movement pattern: unit direction times length.
-    virtual std::int32_t MovementPatternVectorCount(const MovementPattern* /*pattern*/) { return 0; }
-    virtual void MovementPatternVector(const MovementPattern* /*pattern*/, std::int32_t /*i*/, float& dx, float& dy) {
-        dx = dy = 0;
-    }
     // Called as a sprite of a level is destroyed, so that what refers to it
     // (alarm triggers, the re-sort queue, the cursor) lets go of it.
     virtual void SpriteRemoved(Sprite* /*sprite*/) {}
-
-    // ---- the mouse and the input lock ----
-    virtual bool HasMouse() { return false; }
-    virtual std::int32_t MouseWorldX() { return 0; }
-    virtual std::int32_t MouseWorldY() { return 0; }
-    virtual void LockInput() {}
-    virtual void UnlockInput() {}
 };
 
 // The installed world (never null; the null world by default). Not owned.

@@ -446,6 +446,10 @@ TEST(Variable, LoadTextFile) {
 
     ASSERT_TRUE(v.LoadTextFile((dir / "crlf.txt").c_str()));
     EXPECT_STREQ(v.GetText(), "one\ntwo\n");
+    // A name written the Windows way, in another case.
+    const std::string windowsName = dir.path() + "\\CRLF.TXT";
+    ASSERT_TRUE(v.LoadTextFile(windowsName.c_str()));
+    EXPECT_STREQ(v.GetText(), "one\ntwo\n");
 
     v.SetInt(4);
     EXPECT_FALSE(v.LoadTextFile((dir / "empty.txt").c_str()));

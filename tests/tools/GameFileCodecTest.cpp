@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "support/TempDir.h"
 #include "tools/formats/GameFileCodec.h"
+#include "tools/kelc/ContentBuild.h"
 #include "tools/kelc/GameSource.h"
 
 namespace kelc {
@@ -112,10 +114,19 @@ TEST(GameFileCodecTest, BadBytesAreRefusedWithTheirPlace) {
         std::function<void(std::vector<std::uint8_t>&)> change;
         const char* message;
     } cases[] = {
-        {"a byte after the end", [](auto& b) { b.push_back(0); }, "1 bytes after the end of the game file at offset 11151"},
-        {"a huge timer count", [](auto& b) { b[14] = b[15] = b[16] = b[17] = 0xFF; }, "a count larger than the data left at offset 18"},
+        {"a byte after the end", [](auto& b) { b.push_back(0); },
+         "1 bytes after the end of the game file at offset 11151"},
+        {"a huge timer count", [](auto& b) { b[14] = b[15] = b[16] = b[17] = 0xFF; },
+         "a count larger than the data left at offset 18"},
         // The first machine's state count, after header (14), timers (4 + 85) and the machine count (4).
-        {"a huge state count", [](auto& b) { b[107] = 0xFF; b[108] = 0xFF; b[109] = 0xFF; b[110] = 0x7F; }, "a count larger than the data left"},
+        {"a huge state count",
+         [](auto& b) {
+             b[107] = 0xFF;
+             b[108] = 0xFF;
+             b[109] = 0xFF;
+             b[110] = 0x7F;
+         },
+         "a count larger than the data left"},
         {"a long last string", [](auto& b) { b[b.size() - 8] = 9; }, "the data ends inside"},
     };
     for (const Case& c : cases) {
@@ -137,6 +148,23 @@ TEST(GameFileCodecTest, ANameWithAZeroByteIsRefused) {
     std::string error;
     EXPECT_FALSE(DecodeGameFile(bytes.data(), bytes.size(), &back, &error));
     EXPECT_NE(error.find("zero byte"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace kelc
+
+namespace kelc {
+namespace {
+
+TEST(GameFileCodecTest, TheToolsListingSumsUpTheRealFile) {
+    std::string report;
+    ASSERT_TRUE(ListGameFile(RealGameFile(), &report)) << report;
+    EXPECT_NE(report.find("11151 bytes: 5 timers, 75 state machines (396 states, 495 transitions, 37 unconditional), "
+                          "0 path state machines, 1 movement patterns, 2 game behaviours, 23 levels"),
+              std::string::npos)
+        << report;
+    EXPECT_FALSE(ListGameFile({1, 2, 3}, &report));
+    EXPECT_EQ(report.rfind("not a game file: ", 0), 0u) << report;
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
+#include <sstream>
 
 #include "support/TempDir.h"
 #include "tools/formats/GameFileCodec.h"
@@ -30,8 +32,10 @@ protected:
         messages_ = new std::string(diag.Text());
         TempDir dir;
         std::string error;
-        if (WriteGameFile(source_->game, dir / "KELGAME", &error)) bytes_ = new std::vector<std::uint8_t>(ReadFile(dir / "KELGAME"));
-        else bytes_ = new std::vector<std::uint8_t>();
+        if (WriteGameFile(source_->game, dir / "KELGAME", &error))
+            bytes_ = new std::vector<std::uint8_t>(ReadFile(dir / "KELGAME"));
+        else
+            bytes_ = new std::vector<std::uint8_t>();
         decoded_ = new GameFile();
         decodeError_ = new std::string();
         DecodeGameFile(bytes_->data(), bytes_->size(), decoded_, decodeError_);
@@ -105,12 +109,12 @@ TEST_F(GameFileContentTest, HeaderTimersPatternGameBehaviourAndTail) {
 }
 
 TEST_F(GameFileContentTest, LevelTable) {
-    const char* names[] = {"Opening",         "Menu",           "Main_Game",          "Main_Game_Easy",
-                           "Main_Game_Difficult", "Survival_Mode", "Network",         "End_Game_Normal",
-                           "End_Game_Easy",   "End_Game_Difficult", "End_Game_Lose",  "End_Game_Surv",
-                           "End_Game_Lose100", "End_Game_Surv100", "End_Game_Hax",    "instruct1",
-                           "instruct2",       "instruct3",      "instruct4",          "instruct5",
-                           "instruct6",       "story",          "halloffameinfo"};
+    const char* names[] = {
+        "Opening",       "Menu",          "Main_Game",        "Main_Game_Easy",   "Main_Game_Difficult",
+        "Survival_Mode", "Network",       "End_Game_Normal",  "End_Game_Easy",    "End_Game_Difficult",
+        "End_Game_Lose", "End_Game_Surv", "End_Game_Lose100", "End_Game_Surv100", "End_Game_Hax",
+        "instruct1",     "instruct2",     "instruct3",        "instruct4",        "instruct5",
+        "instruct6",     "story",         "halloffameinfo"};
     ASSERT_EQ(decoded_->levels.size(), 23u);
     for (std::int32_t k = 0; k < 23; ++k) {
         const LevelRecord& l = decoded_->levels[k];
@@ -128,12 +132,12 @@ struct MachineRow {
 };
 MachineRow IndexMap(int m) {
     static const MachineRow rows[] = {
-        {0, 19, 7, 1},      {20, 41, 9, 3},     {42, 65, 9, 3},     {66, 89, 9, 3},     {90, 113, 9, 3},
-        {114, 137, 9, 3},   {138, 159, 9, 3},   {160, 163, 2, 0},   {164, 167, 2, 0},   {168, 171, 2, 0},
-        {172, 175, 2, 0},   {176, 179, 2, 0},   {180, 183, 2, 0},   {184, 189, 3, 0},   {190, 195, 3, 0},
-        {196, 201, 3, 0},   {202, 280, 35, 29}, {281, 359, 35, 31}, {360, 438, 35, 29}, {439, 449, 6, 4},
-        {450, 450, 1, 0},   {451, 456, 3, 0},   {457, 462, 3, 0},   {463, 468, 3, 0},   {469, 474, 3, 0},
-        {475, 480, 3, 0},   {481, 482, 2, 0},   {483, 484, 2, 0},
+        {0, 19, 7, 1},    {20, 41, 9, 3},     {42, 65, 9, 3},     {66, 89, 9, 3},     {90, 113, 9, 3},
+        {114, 137, 9, 3}, {138, 159, 9, 3},   {160, 163, 2, 0},   {164, 167, 2, 0},   {168, 171, 2, 0},
+        {172, 175, 2, 0}, {176, 179, 2, 0},   {180, 183, 2, 0},   {184, 189, 3, 0},   {190, 195, 3, 0},
+        {196, 201, 3, 0}, {202, 280, 35, 29}, {281, 359, 35, 31}, {360, 438, 35, 29}, {439, 449, 6, 4},
+        {450, 450, 1, 0}, {451, 456, 3, 0},   {457, 462, 3, 0},   {463, 468, 3, 0},   {469, 474, 3, 0},
+        {475, 480, 3, 0}, {481, 482, 2, 0},   {483, 484, 2, 0},
     };
     if (m < 28) return rows[m];
     // 28 to 48: six entries each, four for 30 to 36 and 48.
@@ -276,6 +280,55 @@ TEST_F(GameFileContentTest, OpeningRunsEveryStateOnceEachWithItsOwnFunction) {
     }
     EXPECT_EQ(visited.size(), 31u);
     EXPECT_EQ(state, 23);
+}
+
+}  // namespace
+}  // namespace kelc
+
+namespace kelc {
+namespace {
+
+// What the build packs for the game: the game file, and the bitmaps and
+// sounds the game names, in the formats the engine loads.
+TEST(BuiltContentTest, TheManifestListsTheGameFileAndTheNamedArtAndSounds) {
+    std::ifstream in(std::string(QUORVEL_CONTENT_DIR) + "/content.manifest");
+    ASSERT_TRUE(in) << QUORVEL_CONTENT_DIR;
+    std::map<std::string, std::string> paths;  // "TYPE NAME" to path
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        std::string type, name, path;
+        words >> type >> name >> path;
+        paths[type + " " + name] = path;
+    }
+    std::vector<std::string> wanted = {"RCDATA KELGAME",
+                                       "WAVE MOUSECLICK",
+                                       "WAVE INCOME",
+                                       "WAVE SMILEDEATH",
+                                       "WAVE NINJADEATH1",
+                                       "WAVE NINJADEATH4",
+                                       "BITMAP SPAWNPAD_SPAWNPAD_0_0"};
+    for (char tier = 'A'; tier <= 'J'; ++tier) {
+        wanted.push_back(std::string("BITMAP BUYMONS_BUYMONS") + tier + "_0_0");
+        wanted.push_back(std::string("BITMAP BUYMONS_BUYMONS") + tier + "_OVER_0_0");
+    }
+    for (const std::string& w : wanted) EXPECT_TRUE(paths.count(w)) << w;
+
+    // The spawn pad is 64 x 64; its hot point 0 at (18, 18) lies on the pad.
+    const std::vector<std::uint8_t> pad = ReadFile(paths["BITMAP SPAWNPAD_SPAWNPAD_0_0"]);
+    ASSERT_GE(pad.size(), 54u);
+    EXPECT_EQ(pad[18] | pad[19] << 8, 64);
+    EXPECT_EQ(pad[22] | pad[23] << 8, 64);
+    // Every sound is 8-bit mono PCM at 22,050 Hz.
+    for (const auto& [key, path] : paths) {
+        if (key.rfind("WAVE ", 0) != 0) continue;
+        const std::vector<std::uint8_t> w = ReadFile(path);
+        ASSERT_GE(w.size(), 44u) << key;
+        EXPECT_EQ(w[20] | w[21] << 8, 1) << key;
+        EXPECT_EQ(w[22] | w[23] << 8, 1) << key;
+        EXPECT_EQ(w[24] | w[25] << 8 | w[26] << 16, 22050) << key;
+        EXPECT_EQ(w[34], 8) << key;
+    }
 }
 
 }  // namespace

@@ -49,17 +49,14 @@ TEST_F(ExampleLevelTest, TheBuildListsEveryOutputForThePack) {
     for (std::string line; std::getline(in, line);)
         if (!line.empty() && line[0] != '#') lines.push_back(line);
     const std::vector<std::string> expected = {
-        "RCDATA KELGAME " + out_ / "KELGAME",
-        "BITMAP EXAMPLE_BOARD " + out_ / "bitmaps/EXAMPLE_BOARD.bmp",
-        "BITMAP DOT_0 " + out_ / "bitmaps/DOT_0.bmp",
-        "BITMAP DOT_1 " + out_ / "bitmaps/DOT_1.bmp",
-        "BITMAP DOT_2 " + out_ / "bitmaps/DOT_2.bmp",
-        "BITMAP POINTER " + out_ / "bitmaps/POINTER.bmp",
-        "WAVE BLIP " + out_ / "sounds/BLIP.wav",
-        "RCDATA EXAMPLE " + out_ / "scenes/EXAMPLE",
+        "RCDATA KELGAME " + out_ / "KELGAME",         "BITMAP EXAMPLE_BOARD " + out_ / "bitmaps/EXAMPLE_BOARD.bmp",
+        "BITMAP DOT_0 " + out_ / "bitmaps/DOT_0.bmp", "BITMAP DOT_1 " + out_ / "bitmaps/DOT_1.bmp",
+        "BITMAP DOT_2 " + out_ / "bitmaps/DOT_2.bmp", "BITMAP POINTER " + out_ / "bitmaps/POINTER.bmp",
+        "WAVE BLIP " + out_ / "sounds/BLIP.wav",      "RCDATA EXAMPLE " + out_ / "scenes/EXAMPLE",
     };
     EXPECT_EQ(lines, expected);
-    for (const std::string& line : lines) EXPECT_TRUE(std::filesystem::exists(line.substr(line.rfind(' ') + 1))) << line;
+    for (const std::string& line : lines)
+        EXPECT_TRUE(std::filesystem::exists(line.substr(line.rfind(' ') + 1))) << line;
 }
 
 TEST_F(ExampleLevelTest, RecordsComeOutAsWritten) {
@@ -76,6 +73,8 @@ TEST_F(ExampleLevelTest, RecordsComeOutAsWritten) {
         EXPECT_EQ(f.hotSpotX, 8.0f);
         EXPECT_EQ(f.hotPoints[1], (std::array<std::int32_t, 2>{8, 8}));
         EXPECT_EQ(f.collisionRect, (std::array<std::int32_t, 4>{0, 0, 15, 15}));  // the whole frame
+        EXPECT_EQ(f.colorKey, 0x00D0D0D0u);
+        EXPECT_EQ(f.useColorKey, 1);
     }
     // A box is four segments wound so that each normal (-dy, dx) points out.
     const std::vector<CollisionShape>& box = dot.animations[0].frames[0].shapes;
@@ -203,24 +202,54 @@ TEST(SceneLayoutTest, OptionalGroupsFollowTheirSelectors) {
         std::function<void(SceneFile&)> change;
         int delta;
     } cases[] = {
-        {"a map of another kind", [](SceneFile& s) { s.maps[0].kind = 3; }, -(4 + 4 + 4 + 8 + 1 + 4 + 3 + 4 + 1 + 4 + 4 + 4 + 4 + 4)},
+        {"a map of another kind", [](SceneFile& s) { s.maps[0].kind = 3; },
+         -(4 + 4 + 4 + 8 + 1 + 4 + 3 + 4 + 1 + 4 + 4 + 4 + 4 + 4)},
         {"a standard map", [](SceneFile& s) { s.maps[0].kind = kStandardMap; }, 8 + 1 + 16 + 8 - 4},
         // Place and parallax come, the grid, alarms, shapes and music go.
         {"a wrapping map", [](SceneFile& s) { s.maps[0].kind = kWrappingMap; }, 8 + 1 + 16 + 8 - 4 - 1 - 4 - 4 - 4},
-        {"master music", [](SceneFile& s) { s.maps[0].musicKind = 1; s.maps[0].musicName = "m"; }, 5},
+        {"master music",
+         [](SceneFile& s) {
+             s.maps[0].musicKind = 1;
+             s.maps[0].musicName = "m";
+         },
+         5},
         {"a sprite path", [](SceneFile& s) { s.sprites[0].hasPath = 1; }, 4 + 4 + 1 + 1},
-        {"a path destination", [](SceneFile& s) { s.sprites[0].hasPath = 1; s.sprites[0].hasDestination = 1; }, 14},
+        {"a path destination",
+         [](SceneFile& s) {
+             s.sprites[0].hasPath = 1;
+             s.sprites[0].hasDestination = 1;
+         },
+         14},
         {"a direction angle", [](SceneFile& s) { s.sprites[0].directionAsVector = 0; }, -4},
         {"a pattern", [](SceneFile& s) { s.sprites[0].hasMovementPattern = 1; }, 4 + 1 + 1},
-        {"a started pattern", [](SceneFile& s) { s.sprites[0].hasMovementPattern = 1; s.sprites[0].patternStarts = 1; }, 8},
-        {"sprite alarms", [](SceneFile& s) { s.sprites[0].alarms = {"a", ""}; }, 5 + 4},
+        {"a started pattern",
+         [](SceneFile& s) {
+             s.sprites[0].hasMovementPattern = 1;
+             s.sprites[0].patternStarts = 1;
+         },
+         8},
+        {"sprite alarms",
+         [](SceneFile& s) {
+             s.sprites[0].alarms = {"a", ""};
+         },
+         5 + 4},
         {"world text", [](SceneFile& s) { s.texts[0].worldCoordinates = 1; }, 1},
-        {"text on a map", [](SceneFile& s) { s.texts[0].hasMap = 1; s.texts[0].map = "m"; }, 5},
+        {"text on a map",
+         [](SceneFile& s) {
+             s.texts[0].hasMap = 1;
+             s.texts[0].map = "m";
+         },
+         5},
         {"both scrolls", [](SceneFile& s) { s.texts[0].displayType = 4; }, 13 + 13 + 8},
         {"vertical scroll", [](SceneFile& s) { s.texts[0].displayType = 3; }, 13 + 8},
         {"an unknown display type", [](SceneFile& s) { s.texts[0].displayType = 7; }, 0},
         {"a typing sound", [](SceneFile& s) { s.texts[0].hasTypingSound = 1; }, 4},
-        {"a text file", [](SceneFile& s) { s.texts[0].hasTextFile = 1; s.texts[0].textFile = "t"; }, 5 - 1 + 1 - 4 - 1},
+        {"a text file",
+         [](SceneFile& s) {
+             s.texts[0].hasTextFile = 1;
+             s.texts[0].textFile = "t";
+         },
+         5 - 1 + 1 - 4 - 1},
         {"a number", [](SceneFile& s) { s.texts[0].valueIsString = 0; }, 8 - 4},
     };
     for (const Case& c : cases) {
@@ -247,6 +276,29 @@ TEST(SceneLayoutTest, ASelectorOtherThanZeroOrOneIsRefused) {
     std::string error;
     EXPECT_FALSE(DecodeSceneFile(bytes.data(), bytes.size(), &back, &error));
     EXPECT_NE(error.find("selector byte"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace kelc
+
+namespace kelc {
+namespace {
+
+TEST(ContentBuildTest, BuildingTwiceGivesTheSameBytes) {
+    for (const std::string& content : {std::string(QUORVEL_SOURCE_DIR) + "/content", kExample}) {
+        TempDir a, b;
+        std::string report;
+        ASSERT_TRUE(BuildContent(content, a.path(), &report)) << report;
+        ASSERT_TRUE(BuildContent(content, b.path(), &report)) << report;
+        std::size_t files = 0;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(a.path())) {
+            if (!e.is_regular_file() || e.path().filename() == "content.manifest") continue;
+            const std::string rel = std::filesystem::relative(e.path(), a.path()).string();
+            EXPECT_EQ(ReadFile(e.path().string()), ReadFile(b / rel)) << rel;
+            ++files;
+        }
+        EXPECT_GT(files, 1u) << content;
+    }
 }
 
 }  // namespace

@@ -52,24 +52,30 @@ TEST(SceneSourceTest, FaultsAreReportedAtTheirLine) {
         const char* message;
     } cases[] = {
         {"display_list: 10", "display_list: 16", "- name: pointer", "display list 16 is outside 0 to 15"},
-        {"graphics: 0\n    display_list", "graphics: 5\n    display_list", "- name: pointer", "graphics entry 5 is not defined"},
+        {"graphics: 0\n    display_list", "graphics: 5\n    display_list", "- name: pointer",
+         "graphics entry 5 is not defined"},
         {"animation: 1", "animation: 2", "- name: walker", "has no animation 2"},
         {"bitmap: DOT_2}", "bitmap: DOT_9}", "bitmap: DOT_9", "no bitmap \"DOT_9\" is made"},
         {"size: [16, 16]", "size: [17, 16]", "bitmap: \"DOT_{k}\"", "larger than its bitmap 16x16"},
-        {"behaviour: [{machine: 0}]", "behaviour: [{machine: 1}]", "{machine: 1}", "state machine 1 is not in the game file"},
-        {"behaviour: [{function: 0}]", "behaviour: [{function: 4}]", "{function: 4}", "behaviour function 4 is outside the table"},
+        {"behaviour: [{machine: 0}]", "behaviour: [{machine: 1}]", "{machine: 1}",
+         "state machine 1 is not in the game file"},
+        {"behaviour: [{function: 0}]", "behaviour: [{function: 4}]", "{function: 4}",
+         "behaviour function 4 is outside the table"},
         {"{timer: 0, enabled: 0}", "{timer: 1, enabled: 0}", "{timer: 1", "timer 1 is not in the game file"},
-        {"- name: walker\n    map: board", "- name: walker\n    map: bored", "- name: walker", "no map named \"bored\""},
+        {"- name: walker\n    map: board", "- name: walker\n    map: bored", "- name: walker",
+         "no map named \"bored\""},
         {"- index: 1", "- index: 1000", "- index: 1000", "outside 0 to 999"},
         {"- index: 0", "- index: 7", "- name: pointer", "graphics entry 0 is missing"},
         {"inactive: 1", "inactive: 2", "inactive: 2", "outside 0 to 1"},
         {"- loop: hold", "- loop: 3", "- loop: 3", "loop frame 3 is outside its frames"},
         {"{name: blip, file: BLIP}", "{name: blip, file: BLOP}", "- loop: hold", "no sound makes the WAVE \"BLOP\""},
-        {"rect: [0, 0, 1, 1]", "rect: [0, 0, 8, 1]", "rect: [0, 0, 8, 1]", "collision rectangle lies outside the frame"},
+        {"rect: [0, 0, 1, 1]", "rect: [0, 0, 8, 1]", "rect: [0, 0, 8, 1]",
+         "collision rectangle lies outside the frame"},
         {"speed: 1.5", "sped: 1.5", "sped: 1.5", "unknown field \"sped\""},
         {"for: {R: 1..3, C: 1..4}", "for: {R: 3..1, C: 1..4}", "for: {R: 3..1", "is empty or too long"},
         {"use: spot", "use: spots", "use: spots", "no template named \"spots\""},
-        {"particles: 100, init: 1", "particles: 100, init: 9", "particles: 100", "behaviour function 9 is outside the table"},
+        {"particles: 100, init: 1", "particles: 100, init: 9", "particles: 100",
+         "behaviour function 9 is outside the table"},
         {"kind: master", "kind: 5", "kind: 5", "map kind 5 is unknown"},
         {"collision_type: 1", "collision_type: 3", "- name: pointer", "collision type 3 is unknown"},
     };
@@ -91,7 +97,8 @@ TEST(SceneSourceTest, ALevelSourceOfNoLevelIsReported) {
     std::filesystem::copy(dir / "content/levels/Example.yaml", dir / "content/levels/Stray.yaml");
     std::string report;
     EXPECT_FALSE(BuildContent(dir / "content", dir / "out", &report));
-    EXPECT_NE(report.find("Stray.yaml: no level of the game file has the scene file \"Stray\""), std::string::npos) << report;
+    EXPECT_NE(report.find("Stray.yaml: no level of the game file has the scene file \"Stray\""), std::string::npos)
+        << report;
     EXPECT_FALSE(std::filesystem::exists(dir / "out/content.manifest"));
 }
 

@@ -681,16 +681,34 @@ TEST(ParticleMapTest, RealMapsStopParticlesAndTravelInSaves) {
 
     {
         Stream w(path.c_str(), 1);
+        NodeList decoys;
+        auto* decoy = new ParticleSystem(0, -1, -1);
+        decoys.PushFront(decoy);
+        decoys.Save(w);
         ParticleSystem other(0, -1, -1);
-        other.SetMapObject(&other);  // a system where a map should be
+        other.SetMapObject(decoy);  // a system where a map should be
         other.Save(w);
         ASSERT_TRUE(w.Close());
     }
     Stream bad(path.c_str(), 0);
+    NodeList decoys;
+    LoadListOf<ParticleSystem>(decoys, bad);
     ParticleSystem rejected;
     rejected.Load(bad);
     EXPECT_TRUE(bad.Failed());
     EXPECT_EQ(rejected.GetMap(), nullptr);
+    {
+        Stream w(path.c_str(), 1);
+        ParticleSystem dangling(0, -1, -1);
+        dangling.SetMapObject(map);  // a map that no list of the file holds
+        dangling.Save(w);
+        ASSERT_TRUE(w.Close());
+    }
+    Stream lone(path.c_str(), 0);
+    ParticleSystem orphan;
+    orphan.Load(lone);
+    EXPECT_FALSE(lone.Failed());
+    EXPECT_EQ(orphan.GetMap(), nullptr) << "a map only this record holds is dropped, not kept unowned";
 
     level.systems.Clear();
     FreeFunctionTable(BehaviorFunctionTable);

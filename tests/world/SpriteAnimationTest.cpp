@@ -141,7 +141,7 @@ TEST_F(SpriteTest, MissingGraphicsNeverReadOutsideTheTable) {
 
 TEST_F(SpriteTest, PositionsInMapWorldAndScreenTerms) {
     Graphics(0, {{0}}, 32, 32, 16, 16);
-    FakeMap* m = level.AddMap("board", 1, 100, 50);
+    AddMap("board", kMapStandard, 100, 50);
     level.viewX = 30;
     level.viewY = 10;
     Sprite s;
@@ -187,7 +187,6 @@ TEST_F(SpriteTest, PositionsInMapWorldAndScreenTerms) {
     s.SetTopLeftX(-100.7f);
     EXPECT_EQ(s.x, -100.7f);
     EXPECT_EQ(s.screenX, -1);
-    (void)m;
 }
 
 TEST_F(SpriteTest, HotPointsHotSpotAndDistance) {
@@ -210,8 +209,8 @@ TEST_F(SpriteTest, HotPointsHotSpotAndDistance) {
     EXPECT_EQ(s.GetHotSpotX(), 0);
     s.flippedX = 0;
 
-    FakeMap* a = level.AddMap("a", 1, 0, 0);
-    FakeMap* b = level.AddMap("b", 1, 500, 500);
+    AddMap("a", kMapStandard, 0, 0);
+    AddMap("b", kMapStandard, 500, 500);
     Sprite p, q;
     p.SetSpriteData(0);
     q.SetSpriteData(0);
@@ -223,8 +222,6 @@ TEST_F(SpriteTest, HotPointsHotSpotAndDistance) {
     q.SetPosition(13, 14);
     EXPECT_FLOAT_EQ(p.DistanceTo(&q), 5);
     EXPECT_EQ(p.DistanceTo(nullptr), 0);
-    (void)a;
-    (void)b;
 }
 
 TEST_F(SpriteTest, AnchoringKeepsTheHotSpotInPlace) {
@@ -362,8 +359,8 @@ TEST_F(SpriteTest, DebugOverlaysInWorldCoordinates) {
     f.collisionRect[kFlipPlain] = Rect{1, 2, 30, 31};
     f.AddSegment(CollisionSegment(0, 0, 10, 0, 0, 0, 0));
     f.AddCircle(CollisionCircle(5, 6, 3, 0, 0));
-    level.AddMap("board", 1, 100, 200);
-    level.AddMap("master", 0, 100, 200);
+    AddMap("board", kMapStandard, 100, 200);
+    AddMap("master", kMapMaster, 100, 200);
     Sprite s;
     s.SetSpriteData(0);
     s.SetMap("board");

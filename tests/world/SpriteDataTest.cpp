@@ -6,6 +6,7 @@
 
 #include "engine/audio/AudioServices.h"
 #include "engine/core/Node.h"
+#include "engine/frame/Display.h"
 #include "engine/platform/FatalSink.h"
 #include "engine/platform/Surface.h"
 #include "engine/world/SpriteData.h"
@@ -41,12 +42,10 @@ public:
         lastLevel = level;
         if (std::string(file) != "missing.wav") sounds_.made.push_back({name, std::make_unique<node>()});
     }
-    void ReleaseAllFrameSurfaces() override { ++releases; }
 
     Stream* stream = nullptr;
     std::vector<std::string> calls;
     GameNode* lastLevel = nullptr;
-    int releases = 0;
 
 private:
     FakeSounds& sounds_;
@@ -333,14 +332,32 @@ TEST_F(SpriteDataTest, EntriesAreReplacedWhenReadAgain) {
     EXPECT_EQ(FindAnimation(9, 0)->frameCount, 1);
 }
 
-TEST_F(SpriteDataTest, EmptyingReleasesSurfacesAndClearsEveryEntry) {
+TEST_F(SpriteDataTest, TheDisplayLoadsAndReleasesEveryFramesSurfaces) {
+    FrameSpec flips;
+    flips.width = 4;
+    flips.height = 2;
+    flips.bitmap = "NO_SUCH_BITMAP";
+    flips.mayFlipX = 1;
+    flips.mayFlipY = 1;
+    ASSERT_EQ(Read(Block({EntrySpec{0, {AnimationSpec{0, std::nullopt, {flips, FrameSpec{}}}}}})), "");
+    LoadAllFrameSurfaces();
+    Frame* f = FindFrame(0, 0, 0);
+    EXPECT_EQ(f->surface, nullptr) << "a missing bitmap gives no image";
+    ASSERT_NE(f->surfaceMirrorX, nullptr) << "the mirrored copies exist, blank";
+    EXPECT_EQ(f->surfaceMirrorX->Width(), 4);
+    EXPECT_NE(f->surfaceMirrorY, nullptr);
+    EXPECT_NE(f->surfaceMirrorXY, nullptr);
+    EXPECT_EQ(FindFrame(0, 0, 1)->surfaceMirrorX, nullptr) << "a frame that may not flip gets no copies";
+    ReleaseAllFrameSurfaces();
+    EXPECT_EQ(f->surfaceMirrorX, nullptr);
+    EXPECT_EQ(f->surfaceMirrorXY, nullptr);
+}
+
+TEST_F(SpriteDataTest, EmptyingClearsEveryEntry) {
     ASSERT_EQ(Read(Block({EntrySpec{0, {AnimationSpec{0, std::nullopt, {FrameSpec{}}}}}})), "");
     SpriteDataTable[kCursorSpriteData].SetAnimationCount(1);
-    platform::Surface surface(2, 2);
-    FindFrame(0, 0, 0)->surface = &surface;
-    world.releases = 0;
+    LoadAllFrameSurfaces();
     EmptySpriteDataTable();
-    EXPECT_EQ(world.releases, 1);
     for (int i = 0; i < kSpriteDataEntryCount; ++i) {
         ASSERT_EQ(SpriteDataTable[i].animationCount, 0) << i;
         ASSERT_TRUE(SpriteDataTable[i].animations.empty()) << i;

@@ -1,7 +1,7 @@
 #pragma once
-// A fake level for sprite tests: 16 display lists, named maps with alarms, a
-// viewport, a back buffer, recorded debug drawing and played sounds; and
-// small stand-ins for the behaviour, variable and user-data classes.
+// A fake level for sprite tests: 16 display lists, real maps with alarms, a
+// viewport, a back buffer, recorded debug drawing and played sounds, and a
+// small behaviour-function table.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,55 +9,30 @@
 #include <vector>
 
 #include "engine/audio/AudioServices.h"
-#include "engine/core/ClassRegistry.h"
+#include "engine/core/Behavior.h"
+#include "engine/core/EngineGlobals.h"
 #include "engine/core/Node.h"
 #include "engine/core/Stream.h"
+#include "engine/core/Variable.h"
 #include "engine/platform/Surface.h"
+#include "engine/world/Alarm.h"
+#include "engine/world/Map.h"
+#include "engine/world/MapServices.h"
 #include "engine/world/Sprite.h"
 #include "engine/world/SpriteData.h"
 #include "engine/world/SpriteWorld.h"
-
-// A behaviour stand-in: one saved number.
-class TestBehavior : public node {
-    KEL_DECLARE_CLASS(TestBehavior)
-public:
-    void Save(Stream& s) const override { s.WriteU32(value); }
-    void Load(Stream& s) override { s.ReadU32(&value); }
-    std::uint32_t value = 0;
-};
-
-// A local-variable stand-in: one saved number.
-class TestVariable : public node {
-    KEL_DECLARE_CLASS(TestVariable)
-public:
-    void Save(Stream& s) const override { s.WriteU32(value); }
-    void Load(Stream& s) override { s.ReadU32(&value); }
-    node* Clone() const override { return new TestVariable(*this); }
-    std::uint32_t value = 0;
-};
-
-// A saved object standing in for maps, alarms, traversers and user data.
-class TestThing : public node {
-    KEL_DECLARE_CLASS(TestThing)
-public:
-    void Save(Stream& s) const override { s.WriteU32(value); }
-    void Load(Stream& s) override { s.ReadU32(&value); }
-    node* Clone() const override { return new TestThing(*this); }
-    std::uint32_t value = 0;
-};
-
-struct FakeMap {
-    std::string name;
-    std::int32_t kind = 1;
-    float worldX = 0, worldY = 0;
-    TestThing node;  // what the map is saved as
-    std::vector<std::pair<std::string, ::node*>> alarms;
-};
 
 class FakeSoundPlayer : public AudioServices {
 public:
     void PlaySound(node* sound) override { played.push_back(sound); }
     std::vector<node*> played;
+};
+
+// The level's maps, for FindMapByName.
+class FakeMaps : public MapServices {
+public:
+    NodeList* LevelMaps() override { return &maps; }
+    NodeList maps;
 };
 
 class FakeLevel : public SpriteWorld {
@@ -77,42 +52,6 @@ public:
     Sprite* GetMainCharacter() override { return mainCharacter; }
     void SpriteRemoved(Sprite* s) override { removed.push_back(s); }
 
-    Map* FindMapByName(const char* name) override {
-        for (auto& m : maps)
-            if (m->name == name) return AsMap(m.get());
-        return nullptr;
-    }
-    std::int32_t MapKind(const Map* m) override { return Of(m)->kind; }
-    float MapPositionX(const Map* m) override { return Of(m)->worldX; }
-    float MapPositionY(const Map* m) override { return Of(m)->worldY; }
-    float MapWorldX(const Map* m) override { return Of(m)->kind == 1 ? Of(m)->worldX : 0; }
-    float MapWorldY(const Map* m) override { return Of(m)->kind == 1 ? Of(m)->worldY : 0; }
-    node* FindAlarm(Map* m, const char* name) override {
-        for (auto& [n, a] : Of(m)->alarms)
-            if (n == name) return a;
-        return nullptr;
-    }
-    Map* GetDummyMap() override { return AsMap(&dummyMap); }
-    node* MapAsNode(Map* m) override { return &Of(m)->node; }
-    Map* NodeAsMap(node* n) override {
-        for (auto& m : maps)
-            if (&m->node == n) return AsMap(m.get());
-        loadedMapNodes.push_back(n);
-        return nullptr;
-    }
-    const char* MapClassName() override { return "TestThing"; }
-    const char* AlarmClassName() override { return "TestThing"; }
-    const char* PathTraverserClassName() override { return "TestThing"; }
-
-    node* MakeBehavior() override { return new TestBehavior(); }
-    node* MakeVariable() override { return new TestVariable(); }
-    void AssignBehavior(node& to, const node& from) override {
-        static_cast<TestBehavior&>(to).value = static_cast<const TestBehavior&>(from).value;
-    }
-    void AssignVariable(node& to, const node& from) override {
-        static_cast<TestVariable&>(to).value = static_cast<const TestVariable&>(from).value;
-    }
-
     float ViewportX() override { return viewX; }
     float ViewportY() override { return viewY; }
     std::int32_t ViewWidth() override { return viewWidth; }
@@ -123,20 +62,6 @@ public:
         lines.push_back({x1, y1, x2, y2, c});
     }
     void DrawCircle(float x, float y, float r, std::uint32_t c) override { circles.push_back({x, y, r, c}); }
-    bool HasMouse() override { return hasMouse; }
-    std::int32_t MouseWorldX() override { return 321; }
-    std::int32_t MouseWorldY() override { return 123; }
-
-    FakeMap* AddMap(const std::string& name, std::int32_t kind, float wx, float wy) {
-        maps.push_back(std::make_unique<FakeMap>());
-        maps.back()->name = name;
-        maps.back()->kind = kind;
-        maps.back()->worldX = wx;
-        maps.back()->worldY = wy;
-        return maps.back().get();
-    }
-    static Map* AsMap(FakeMap* m) { return reinterpret_cast<Map*>(m); }
-    static FakeMap* Of(const Map* m) { return reinterpret_cast<FakeMap*>(const_cast<Map*>(m)); }
 
     // A sprite added like the scene reader does (a copy of a template).
     Sprite* Add(const char* name, std::int32_t list = 0, std::uint32_t priority = 0) {
@@ -162,32 +87,54 @@ public:
     std::uint32_t lastId = 0;
     Sprite* mainCharacter = nullptr;
     std::vector<Sprite*> removed;
-    std::vector<std::unique_ptr<FakeMap>> maps;
-    FakeMap dummyMap;
-    std::vector<node*> loadedMapNodes;
     float viewX = 0, viewY = 0;
     std::int32_t viewWidth = 1024, viewHeight = 768;
     bool inactive = false;
     std::unique_ptr<platform::Surface> back;
     std::vector<Line> lines;
     std::vector<Circle> circles;
-    bool hasMouse = false;
 };
 
-// Installs a fake level, a sound recorder and an empty graphics table.
+// Installs a fake level, its maps, a sound recorder, four behaviour functions
+// and an empty graphics table.
 class SpriteTest : public testing::Test {
 protected:
     SpriteTest() {
         EmptySpriteDataTable();
+        BehaviorFunctionTable = AllocateFunctionTable<BehaviorFunction>(4);
+        BehaviorFunctionLastIndex = 3;
+        for (int i = 0; i < 4; ++i) BehaviorFunctionTable[i] = [](node*) {};
         SetSpriteWorld(&level);
+        SetMapServices(&maps);
         SetAudioServices(&sounds);
     }
     ~SpriteTest() override {
         for (auto& l : level.lists) l.Clear();
+        maps.maps.Clear();
         DummySprite.map = nullptr;
         SetAudioServices(nullptr);
+        SetMapServices(nullptr);
         SetSpriteWorld(nullptr);
+        FreeFunctionTable(BehaviorFunctionTable);
+        BehaviorFunctionTable = nullptr;
+        BehaviorFunctionLastIndex = -1;
         EmptySpriteDataTable();
+    }
+
+    Map* AddMap(const char* name, std::uint32_t kind, float wx, float wy) {
+        auto* m = new Map();
+        m->name = name;
+        m->kind = kind;
+        m->worldX = wx;
+        m->worldY = wy;
+        maps.maps.InsertBefore(m, maps.maps.End());
+        return m;
+    }
+    static Alarm* AddAlarm(Map* m, const char* name) {
+        auto* a = new Alarm();
+        a->SetName(name);
+        m->AddAlarm(a);
+        return a;
     }
 
     // Entry e gets one animation per list of (delay) values, frames of w x h
@@ -210,5 +157,6 @@ protected:
     }
 
     FakeLevel level;
+    FakeMaps maps;
     FakeSoundPlayer sounds;
 };

@@ -53,13 +53,13 @@ TEST_F(SpriteTest, SpriteRefFallsBackToTheDummyWithTheDummyMap) {
     EXPECT_EQ(SpriteRef("menu_button").Get(), real);
     SpriteRef missing("nothing_has_this");
     EXPECT_EQ(missing.Get(), &DummySprite);
-    EXPECT_EQ(missing->GetMap(), FakeLevel::AsMap(&level.dummyMap));
-    FakeMap* other = level.AddMap("board", 1, 0, 0);
-    missing->map = FakeLevel::AsMap(other);
+    EXPECT_EQ(missing->GetMap(), &DummyMap);
+    Map* other = AddMap("board", kMapStandard, 0, 0);
+    missing->map = other;
     missing->SetVisible(0);
     EXPECT_EQ(FindSpriteByName("nothing_has_this"), nullptr) << "the dummy belongs to no level";
     SpriteRef again("still_nothing");
-    EXPECT_EQ(again->GetMap(), FakeLevel::AsMap(&level.dummyMap)) << "the next failing lookup resets its map";
+    EXPECT_EQ(again->GetMap(), &DummyMap) << "the next failing lookup resets its map";
     // A dummy without graphics answers with defaults and draws nothing.
     EXPECT_EQ(again->GetHotPointX(0), 0);
     EXPECT_EQ(again->GetHotSpotX(), 0);
@@ -78,16 +78,15 @@ TEST_F(SpriteTest, SpawnAddsAFreshCloneOrNothing) {
     t->flippedX = 1;
     t->autoFlip = 0;
     t->soundPending = 0;
-    t->keys[65].down = 1;
-    t->mouseX = 7;
-    t->networkPlayer = 1;
+    t->input.keys[65].down = 1;
+    t->input.mouseX = 7;
+    t->input.networkPlayer = 1;
     t->speed = 3;
-    static_cast<TestBehavior*>(t->GetBehavior())->value = 42;
+    t->GetBehavior().AddFunction(2, 1);
     t->SetVariableCount(2);
-    static_cast<TestVariable*>(t->GetVariable(1))->value = 5;
-    t->SetUserData(new TestThing());
+    t->GetVariable(1)->SetInt(5);
+    t->SetUserData(new Variable(7));
     t->userDataClass = 0;
-    level.hasMouse = true;
 
     Sprite* clone = t->Spawn();
     ASSERT_NE(clone, nullptr);
@@ -97,14 +96,15 @@ TEST_F(SpriteTest, SpawnAddsAFreshCloneOrNothing) {
     EXPECT_EQ(clone->mainCharacter, 0);
     EXPECT_EQ(clone->flippedX, 0);
     EXPECT_EQ(clone->autoFlip, 1);
-    EXPECT_EQ(clone->keys[65].down, 0);
-    EXPECT_EQ(clone->mouseX, 0);
-    EXPECT_EQ(clone->networkPlayer, 0);
-    EXPECT_EQ(clone->mouseWorldX, 321);
+    EXPECT_EQ(clone->input.keys[65].down, 0);
+    EXPECT_EQ(clone->input.mouseX, 0);
+    EXPECT_EQ(clone->input.networkPlayer, 0);
+    EXPECT_EQ(t->input.keys[65].down, 1);
     EXPECT_EQ(clone->speed, 3);
-    EXPECT_EQ(static_cast<TestBehavior*>(clone->GetBehavior())->value, 42u);
+    ASSERT_EQ(clone->GetBehavior().GetEntryCount(), 1);
+    EXPECT_NE(clone->GetBehavior().FindEntry(0, 2), nullptr);
     EXPECT_EQ(clone->variableCount, 2);
-    EXPECT_EQ(static_cast<TestVariable*>(clone->GetVariable(1))->value, 5u);
+    EXPECT_EQ(clone->GetVariable(1)->ToInt(), 5);
     EXPECT_NE(clone->GetVariable(1), t->GetVariable(1));
     ASSERT_NE(clone->GetUserData(), nullptr);
     EXPECT_NE(clone->GetUserData(), t->GetUserData());
@@ -162,9 +162,10 @@ TEST_F(SpriteTest, SetVariableCount) {
     }
     Sprite s;
     s.SetVariableCount(3);
-    static_cast<TestVariable*>(s.GetVariable(2))->value = 9;
+    s.GetVariable(2)->SetInt(9);
     s.SetVariableCount(5);
-    EXPECT_EQ(static_cast<TestVariable*>(s.GetVariable(2))->value, 9u) << "kept across a rebuild";
+    EXPECT_EQ(s.GetVariable(2)->ToInt(), 9) << "kept across a rebuild";
+    EXPECT_EQ(s.GetVariable(4)->ToInt(), 0);
     s.SetVariableCount(2);
     EXPECT_EQ(s.GetVariable(2), nullptr);
 }
@@ -180,26 +181,28 @@ TEST_F(SpriteTest, InactiveMainCharacterAndMapAttachments) {
     EXPECT_EQ(level.mainCharacter, &s) << "setting 1 never clears the global";
     level.mainCharacter = nullptr;
 
-    FakeMap* board = level.AddMap("board", 1, 10, 20);
-    FakeMap* wrap = level.AddMap("clouds", 2, 0, 0);
-    TestThing alarm;
-    board->alarms.push_back({"exit", &alarm});
+    Map* board = AddMap("board", kMapStandard, 10, 20);
+    AddMap("clouds", kMapWrapping, 0, 0);
+    AddMap("sky", kMapMaster, 0, 0);
+    Alarm* alarm = AddAlarm(board, "exit");
     Sprite t;
     EXPECT_FALSE(t.AddAlarm("exit")) << "no map";
+    t.SetMap("sky");
+    EXPECT_NE(t.GetMap(), nullptr) << "a master map is accepted";
     t.SetMap("board");
-    ASSERT_EQ(t.GetMap(), FakeLevel::AsMap(board));
+    ASSERT_EQ(t.GetMap(), board);
     EXPECT_TRUE(t.AddAlarm("exit"));
     EXPECT_TRUE(t.AddAlarm("exit")) << "the same alarm twice";
     EXPECT_FALSE(t.AddAlarm("Exit"));
     EXPECT_EQ(t.alarmCount, 2);
+    EXPECT_EQ(t.alarms[1], alarm);
     t.SetMap("clouds");
-    EXPECT_EQ(t.GetMap(), FakeLevel::AsMap(board)) << "a wrapping map is refused";
+    EXPECT_EQ(t.GetMap(), board) << "a wrapping map is refused";
     t.SetMap("nowhere");
     EXPECT_EQ(t.alarmCount, 2);
     t.SetMap("board");
     EXPECT_EQ(t.alarmCount, 0) << "setting a map drops the alarm attachments";
     EXPECT_TRUE(t.alarms.empty());
-    (void)wrap;
 }
 
 TEST_F(SpriteTest, PrioritiesResortAtTheEndOfTheFrame) {
@@ -224,18 +227,15 @@ TEST_F(SpriteTest, PrioritiesResortAtTheEndOfTheFrame) {
 }
 
 TEST_F(SpriteTest, SaveLoadRoundTripWithEveryOptionalPart) {
-    FakeMap* board = level.AddMap("board", 1, 0, 0);
-    TestThing alarm;
-    alarm.value = 11;
-    board->alarms.push_back({"zone", &alarm});
+    Map* board = AddMap("board", kMapStandard, 0, 0);
+    AddAlarm(board, "zone");
     Sprite* other = level.Add("other");
+    CollisionCircle shape(1, 2, 3, 4, 0);
 
     Sprite s;
     s.SetName("monster");
-    static_cast<TestBehavior*>(s.GetBehavior())->value = 77;
-    auto* traverser = new TestThing();
-    traverser->value = 31;
-    s.SetPathTraverser(traverser);
+    s.GetBehavior().AddFunction(1, 1);
+    s.GetBehavior().AddFunction(3, 0);
     s.SetId(12);
     s.SetMap("board");
     ASSERT_TRUE(s.AddAlarm("zone"));
@@ -264,13 +264,12 @@ TEST_F(SpriteTest, SaveLoadRoundTripWithEveryOptionalPart) {
     s.gravity = 1.5f;
     s.trajectoryTime = 8;
     s.SetVariableCount(2);
-    static_cast<TestVariable*>(s.GetVariable(0))->value = 100;
-    static_cast<TestVariable*>(s.GetVariable(1))->value = 200;
+    s.GetVariable(0)->SetInt(100);
+    s.GetVariable(1)->SetString("two hundred");
     s.inactive = 1;
     s.friction = 0.1f;
     s.spareWord = 99;
     s.touchedNames = {String("a"), String("bb")};
-    CollisionCircle shape(1, 2, 3, 4, 0);
     s.hitFrameShapes = {&shape};
     s.mapContacts = {&shape};
     s.touchedSprites = {other};
@@ -285,30 +284,39 @@ TEST_F(SpriteTest, SaveLoadRoundTripWithEveryOptionalPart) {
     s.framesOffPath = 3;
     s.collidable = 1;
     s.movementPatternIndex = -1;
-    s.patternVector = 2;
-    s.patternDistance = 1.25f;
-    s.patternLoop = 1;
-    s.patternOriginX = 50;
-    auto* data = new TestThing();
-    data->value = 10000;
-    s.SetUserData(data);
+    s.pattern.vector = 2;
+    s.pattern.distance = 1.25f;
+    s.pattern.loop = 1;
+    s.pattern.originX = 50;
+    s.SetUserData(new Variable(10000));
     s.userDataClass = 0;
-    s.keys[3].down = 1;  // input state is not saved
+    s.input.keys[3].down = 1;  // input state is not saved
 
-    const auto bytes = WrittenBytes([&](Stream& out) { s.Save(out); });
+    // As in a level record, the map (with its alarms) and the other sprite
+    // come before the sprite, which then refers back to them.
+    auto save = [&](Stream& out, Sprite& sprite) {
+        out.WriteObject(board);
+        out.WriteObject(other);
+        out.WriteObject(&shape);
+        sprite.Save(out);
+    };
+    const auto bytes = WrittenBytes([&](Stream& out) { save(out, s); });
     ASSERT_FALSE(bytes.empty());
     Sprite back;
-    {
-        auto in = ReaderOver(bytes);
-        back.Load(*in);
-        ASSERT_FALSE(in->Failed());
-        EXPECT_TRUE(in->AtEnd());
-    }
+    auto in = ReaderOver(bytes);
+    std::unique_ptr<node> loadedMap(in->ReadObject());
+    std::unique_ptr<node> loadedOther(in->ReadObject());
+    std::unique_ptr<node> loadedShape(in->ReadObject());
+    back.Load(*in);
+    ASSERT_FALSE(in->Failed());
+    EXPECT_TRUE(in->AtEnd());
+
     EXPECT_STREQ(back.GetName(), "monster");
-    EXPECT_EQ(static_cast<TestBehavior*>(back.GetBehavior())->value, 77u);
-    ASSERT_NE(back.GetPathTraverser(), nullptr);
-    EXPECT_EQ(static_cast<TestThing*>(back.GetPathTraverser())->value, 31u);
+    EXPECT_EQ(back.GetBehavior().GetEntryCount(), 2);
     EXPECT_EQ(back.id, 12u);
+    EXPECT_EQ(back.GetMap(), loadedMap.get());
+    ASSERT_EQ(back.alarms.size(), 1u);
+    EXPECT_STREQ(back.alarms[0]->GetName(), "zone");
     EXPECT_EQ(back.x, 1.5f);
     EXPECT_EQ(back.y, -2.25f);
     EXPECT_EQ(back.frame, 3);
@@ -319,38 +327,36 @@ TEST_F(SpriteTest, SaveLoadRoundTripWithEveryOptionalPart) {
     EXPECT_EQ(back.contactSegment.collisionId, 9u);
     EXPECT_EQ(back.contactSegment.lengthX, 5);
     EXPECT_EQ(back.variableCount, 2);
-    EXPECT_EQ(static_cast<TestVariable*>(back.GetVariable(1))->value, 200u);
+    EXPECT_EQ(back.GetVariable(0)->ToInt(), 100);
+    EXPECT_STREQ(back.GetVariable(1)->ValueToText(), "two hundred");
     EXPECT_EQ(back.alarmCount, 1);
     EXPECT_EQ(back.touchedNames.size(), 2u);
-    EXPECT_EQ(back.hitFrameShapes.size(), 1u);
-    EXPECT_EQ(back.touchedSprites.size(), 1u);
-    EXPECT_EQ(back.patternVector, 2);
-    EXPECT_EQ(back.patternDistance, 1.25f);
+    ASSERT_EQ(back.hitFrameShapes.size(), 1u);
+    EXPECT_EQ(back.hitFrameShapes[0], loadedShape.get());
+    ASSERT_EQ(back.touchedSprites.size(), 1u);
+    EXPECT_EQ(back.touchedSprites[0], loadedOther.get());
+    EXPECT_EQ(back.pattern.vector, 2);
+    EXPECT_EQ(back.pattern.distance, 1.25f);
+    EXPECT_EQ(back.pattern.loop, 1);
+    EXPECT_EQ(back.pattern.originX, 50);
     ASSERT_NE(back.GetUserData(), nullptr);
-    EXPECT_EQ(static_cast<TestThing*>(back.GetUserData())->value, 10000u);
+    EXPECT_EQ(static_cast<Variable*>(back.GetUserData())->ToInt(), 10000);
     EXPECT_EQ(back.userDataClass, 0);
-    EXPECT_EQ(back.keys[3].down, 0);
+    EXPECT_EQ(back.input.keys[3].down, 0);
     EXPECT_EQ(back.movementPattern, nullptr);
 
-    // The read made its own copies of the referenced objects, which nobody
-    // owns here: free them, and point the references at the originals so
-    // that saving the loaded sprite again must give the same bytes.
-    ASSERT_EQ(back.alarms.size(), 1u);
-    ASSERT_EQ(back.mapContacts.size(), 1u);
-    EXPECT_EQ(back.mapContacts[0], back.hitFrameShapes[0]) << "one object met twice";
-    delete back.alarms[0];
-    delete back.hitFrameShapes[0];
-    Sprite* loadedOther = back.touchedSprites[0];
-    back.touchedSprites.clear();
-    delete loadedOther;
-    for (node* n : level.loadedMapNodes) delete n;
-    back.map = s.map;
-    back.alarms = s.alarms;
-    back.hitFrameShapes = s.hitFrameShapes;
-    back.mapContacts = s.mapContacts;
-    back.touchedSprites = s.touchedSprites;
-    const auto again = WrittenBytes([&](Stream& out) { back.Save(out); });
+    // Saving what was loaded gives the same bytes.
+    auto* map = static_cast<Map*>(loadedMap.get());
+    auto* sprite = static_cast<Sprite*>(loadedOther.get());
+    const auto again = WrittenBytes([&](Stream& out) {
+        out.WriteObject(map);
+        out.WriteObject(sprite);
+        out.WriteObject(loadedShape.get());
+        back.Save(out);
+    });
     EXPECT_EQ(again, bytes);
+    back.alarms.clear();
+    back.touchedSprites.clear();
 }
 
 TEST_F(SpriteTest, ZeroVariablesSaveNoRecordsAndLoadChecksTheDisplayList) {
@@ -361,7 +367,9 @@ TEST_F(SpriteTest, ZeroVariablesSaveNoRecordsAndLoadChecksTheDisplayList) {
     s2.SetName("x");
     s2.SetVariableCount(1);
     const auto one = WrittenBytes([&](Stream& out) { s2.Save(out); });
-    EXPECT_EQ(one.size(), bytes.size() + 4u) << "one variable record of 4 bytes";
+    Variable plain(0);
+    const auto record = WrittenBytes([&](Stream& out) { plain.Save(out); });
+    EXPECT_EQ(one.size(), bytes.size() + record.size()) << "exactly one variable record more";
 
     Sprite bad;
     bad.SetDisplayList(16);
@@ -380,32 +388,23 @@ namespace {
 // objects the read itself made; a reference back to an object met before
 // would give that object two owners.
 TEST_F(SpriteTest, OwnedPartsMustBeFreshObjects) {
-    TestThing spare;
+    Variable spare(3);
     Sprite s;
-    s.spareObject = &spare;  // item 34, written with its data (id 1)
-    s.SetUserData(new TestThing());
+    s.spareObject = &spare;  // item 34, written with its data as object 1
     std::vector<unsigned char> bytes = WrittenBytes([&](Stream& out) { s.Save(out); });
-    // The last item is the user data: 32-byte class name, u32 id, u32 value.
-    // Make it a back-reference to the spare object: id 1, no data.
+    // The last item is the user-data reference (u32 0 for none): make it a
+    // back-reference to object 1, the spare object.
     bytes.resize(bytes.size() - 4);
-    bytes[bytes.size() - 4] = 1;
+    const char name[32] = "Variable";
+    bytes.insert(bytes.end(), name, name + 32);
+    const unsigned char one[4] = {1, 0, 0, 0};
+    bytes.insert(bytes.end(), one, one + 4);
     Sprite loaded;
     auto in = ReaderOver(bytes);
     loaded.Load(*in);
     EXPECT_TRUE(in->Failed());
     EXPECT_EQ(loaded.GetUserData(), nullptr);
     delete loaded.spareObject;  // the one object the read made
-}
-
-TEST_F(SpriteTest, ReferencesOfTheWrongClassFailTheLoadAndAreFreed) {
-    Sprite s;
-    s.SetPathTraverser(new TestBehavior());  // not of the traverser's class
-    const auto bytes = WrittenBytes([&](Stream& out) { s.Save(out); });
-    Sprite loaded;
-    auto in = ReaderOver(bytes);
-    loaded.Load(*in);
-    EXPECT_TRUE(in->Failed());
-    EXPECT_EQ(loaded.GetPathTraverser(), nullptr);
 }
 
 }  // namespace

@@ -95,8 +95,10 @@ std::string DescribeGameFile(const GameFile& g) {
     }
     o << "game behaviour:";
     for (const BehaviorEntry& e : g.gameBehavior) {
-        if (e.kind > kBehaviorTimer) o << " (" << e.kind << ")";  // its kind alone
-        else o << " (" << e.kind << ", " << e.number << ", " << int(e.enabled) << ")";
+        if (e.kind > kBehaviorTimer)
+            o << " (" << e.kind << ")";  // its kind alone
+        else
+            o << " (" << e.kind << ", " << e.number << ", " << int(e.enabled) << ")";
     }
     o << "\n";
     for (const LevelRecord& l : g.levels) {

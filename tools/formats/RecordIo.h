@@ -6,6 +6,7 @@
 // against the bytes that are left, so the writer and the reader cannot drift
 // apart.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,50 @@ public:
 
 private:
     Stream& stream_;
+};
+
+// The writer's layout into memory, for checks that need the bytes at once
+// (the decoders' fuzz targets compare a decode's re-encoding with its input).
+class RecordBytes {
+public:
+    static constexpr bool kReading = false;
+    void U8(std::uint8_t& v) { bytes_.push_back(v); }
+    void U32(std::uint32_t& v) {
+        for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    }
+    void I32(std::int32_t& v) {
+        std::uint32_t u = static_cast<std::uint32_t>(v);
+        U32(u);
+    }
+    void F32(float& v) {
+        std::uint32_t u;
+        std::memcpy(&u, &v, 4);
+        U32(u);
+    }
+    void F64(double& v) {
+        std::uint64_t u;
+        std::memcpy(&u, &v, 8);
+        for (int i = 0; i < 8; ++i) bytes_.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
+    }
+    void Bytes(std::uint8_t* data, std::int32_t n) { bytes_.insert(bytes_.end(), data, data + n); }
+    void Str(std::string& s) {
+        std::uint32_t n = static_cast<std::uint32_t>(s.size());
+        U32(n);
+        bytes_.insert(bytes_.end(), s.begin(), s.end());
+    }
+    template <class T, class F>
+    void List(std::vector<T>& items, std::uint32_t, F each) {
+        std::uint32_t n = static_cast<std::uint32_t>(items.size());
+        U32(n);
+        for (T& item : items) each(item);
+    }
+    bool Fits(std::uint32_t, std::uint32_t) const { return true; }
+    bool Ok() const { return true; }
+    void Fail(const char*) {}
+    const std::vector<std::uint8_t>& Data() const { return bytes_; }
+
+private:
+    std::vector<std::uint8_t> bytes_;
 };
 
 class RecordReader {

@@ -113,24 +113,24 @@ struct MapRecord {
     std::string name;
     std::string bitmap;
     std::uint32_t priority = 0;
-    std::int32_t worldX = 0, worldY = 0;         // standard, wrapping
-    std::uint8_t displayRectFixed = 0;           // standard, wrapping
-    std::array<std::int32_t, 4> displayRect{};   // standard, wrapping
+    std::int32_t worldX = 0, worldY = 0;        // standard, wrapping
+    std::uint8_t displayRectFixed = 0;          // standard, wrapping
+    std::array<std::int32_t, 4> displayRect{};  // standard, wrapping
     float scrollSpeedX = 0, scrollSpeedY = 0;
-    float parallaxX = 0, parallaxY = 0;          // standard, wrapping
+    float parallaxX = 0, parallaxY = 0;  // standard, wrapping
     std::uint8_t transparent = 0;
     std::uint32_t colorKey = 0x00D0D0D0;
     std::uint8_t visible = 1;
     std::uint8_t frozen = 0;
     std::uint8_t disabled = 0;
-    std::uint32_t cellSize = 128;                // master, standard
-    std::uint8_t showShapes = 0;                 // master, standard
+    std::uint32_t cellSize = 128;  // master, standard
+    std::uint8_t showShapes = 0;   // master, standard
     BehaviorList behavior;
-    std::vector<AlarmRecord> alarms;             // master, standard
-    std::vector<CollisionShape> shapes;          // master, standard
+    std::vector<AlarmRecord> alarms;     // master, standard
+    std::vector<CollisionShape> shapes;  // master, standard
     std::int32_t userDataClass = -1;
-    std::uint32_t musicKind = 0;                 // master
-    std::string musicName;                       // master, music kind not 0
+    std::uint32_t musicKind = 0;  // master
+    std::string musicName;        // master, music kind not 0
     SourcePlace at;
 
     bool HasFields() const { return kind <= kWrappingMap; }
@@ -208,11 +208,11 @@ struct TextRecord {
     std::uint8_t border = 0;
     std::uint32_t borderColor = 0;
     std::uint8_t worldCoordinates = 0;
-    std::uint8_t screenFixed = 0;          // world coordinates only
+    std::uint8_t screenFixed = 0;  // world coordinates only
     std::uint8_t hasMap = 0;
-    std::string map;                       // has map
-    std::uint8_t afterSprites = 0;         // has map
-    std::uint8_t centre = 0;               // no map
+    std::string map;                // has map
+    std::uint8_t afterSprites = 0;  // has map
+    std::uint8_t centre = 0;        // no map
     std::uint32_t displayType = 0;
     std::uint32_t scrollLeftKey = 0, scrollRightKey = 0, horizontalStep = 0;
     std::uint8_t horizontalPerPress = 0;
@@ -228,7 +228,7 @@ struct TextRecord {
     std::string typingSound;
     std::uint8_t hasTextFile = 0;
     std::string textFile;
-    std::uint8_t valueIsString = 1;        // no text file
+    std::uint8_t valueIsString = 1;  // no text file
     std::string stringValue;
     double numberValue = 0;
     std::uint8_t integerDisplay = 0;
@@ -587,8 +587,10 @@ void TransferLevelBlock(Io& io, SceneFile& s) {
     io.List(s.texts, 80, [&](TextRecord& r) { TransferText(io, r); });
     io.List(s.variables, 13, [&](PlainVariableRecord& v) {
         io.Str(v.name);
-        if (Selector(io, v.valueIsString)) io.Str(v.stringValue);
-        else io.F64(v.numberValue);
+        if (Selector(io, v.valueIsString))
+            io.Str(v.stringValue);
+        else
+            io.F64(v.numberValue);
         TransferBehavior(io, v.behavior);
     });
     io.List(s.particleSystems, 34, [&](ParticleSystemRecord& p) {

@@ -105,7 +105,11 @@ std::string DescribeSceneFile(const SceneFile& s) {
         o << "sprite \"" << r.name << "\" on \"" << r.map << "\" data " << r.spriteData << " animation " << r.animation
           << " at (" << r.x << ", " << r.y << ") list " << r.displayList << " behaviour " << r.behavior.size() << "\n";
     for (const TextRecord& t : s.texts)
-        o << "text \"" << t.name << "\" " << (t.hasTextFile ? "file \"" + t.textFile + "\"" : t.valueIsString ? "\"" + t.stringValue + "\"" : std::to_string(t.numberValue)) << "\n";
+        o << "text \"" << t.name << "\" "
+          << (t.hasTextFile     ? "file \"" + t.textFile + "\""
+              : t.valueIsString ? "\"" + t.stringValue + "\""
+                                : std::to_string(t.numberValue))
+          << "\n";
     for (const PlainVariableRecord& v : s.variables) o << "variable \"" << v.name << "\"\n";
     for (const ParticleSystemRecord& p : s.particleSystems)
         o << "particles \"" << p.name << "\" " << p.particleCount << " on \"" << p.map << "\"\n";

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <set>
 
+#include "tools/kelc/OutlineFont.h"
 #include "tools/kelc/SourceFields.h"
 
 namespace kelc {
@@ -14,7 +15,8 @@ constexpr int kMaxSide = 4096;
 bool SameName(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
     return true;
 }
 
@@ -68,7 +70,8 @@ ArtSource ReadArtSource(const std::string& path, Diagnostics& diag) {
         std::string upper = b.name;
         for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         if (!names.insert(upper).second) f.Error(n, "the bitmap \"" + b.name + "\" is made twice");
-        if (!f.Has(n, "size")) f.Error(n, "a bitmap gives its size [width, height]");
+        if (!f.Has(n, "size"))
+            f.Error(n, "a bitmap gives its size [width, height]");
         else {
             std::vector<int> size = ReadNumbers(f, n["size"], 2, "size");
             b.width = size[0], b.height = size[1];
@@ -78,9 +81,9 @@ ArtSource ReadArtSource(const std::string& path, Diagnostics& diag) {
         b.key = ReadRgb(f, n, "key", b.key);
         b.background = ReadRgb(f, n, "background", b.key);
         ForEachRecord(f, templates, n["draw"], "a drawing step", [&](const YAML::Node& s) {
-            f.CheckKeys(s, {"rect", "circle", "line", "triangle", "gradient", "checker", "text", "brightness", "color",
-                            "to", "colors", "fill", "thickness", "scale", "at", "centre", "vertical", "cell", "for",
-                            "use"});
+            f.CheckKeys(s, {"rect",     "circle", "line",   "triangle", "gradient",  "checker", "text", "brightness",
+                            "color",    "to",     "colors", "fill",     "thickness", "scale",   "at",   "centre",
+                            "vertical", "cell",   "font",   "size",     "smooth",    "for",     "use"});
             DrawStep d;
             d.color = ReadRgb(f, s, "color", Rgb{255, 255, 255});
             d.thickness = static_cast<int>(f.Int(s, "thickness", 1, 1, 1000));
@@ -90,7 +93,8 @@ ArtSource ReadArtSource(const std::string& path, Diagnostics& diag) {
             d.vertical = f.Flag(s, "vertical", 1) != 0;
             int kinds = 0;
             if (f.Has(s, "rect")) d.kind = DrawStep::kRect, d.numbers = ReadNumbers(f, s["rect"], 4, "rect"), ++kinds;
-            if (f.Has(s, "circle")) d.kind = DrawStep::kCircle, d.numbers = ReadNumbers(f, s["circle"], 3, "circle"), ++kinds;
+            if (f.Has(s, "circle"))
+                d.kind = DrawStep::kCircle, d.numbers = ReadNumbers(f, s["circle"], 3, "circle"), ++kinds;
             if (f.Has(s, "line")) d.kind = DrawStep::kLine, d.numbers = ReadNumbers(f, s["line"], 4, "line"), ++kinds;
             if (f.Has(s, "triangle"))
                 d.kind = DrawStep::kTriangle, d.numbers = ReadNumbers(f, s["triangle"], 6, "triangle"), ++kinds;
@@ -114,13 +118,22 @@ ArtSource ReadArtSource(const std::string& path, Diagnostics& diag) {
             if (f.Has(s, "text")) {
                 d.kind = DrawStep::kText, d.text = f.Text(s, "text", ""), ++kinds;
                 d.numbers = f.Has(s, "at") ? ReadNumbers(f, s["at"], 2, "at") : std::vector<int>{0, 0};
+                d.font = f.Text(s, "font", "");
+                d.size = static_cast<int>(f.Int(s, "size", 16, 4, 512));
+                d.smooth = f.Flag(s, "smooth", 1) != 0;
+                std::string error;
+                if (!d.font.empty() && !CheckFace(d.font, &error)) f.Error(s["font"], error);
             }
             if (f.Has(s, "brightness")) {
                 d.kind = DrawStep::kBrightness, ++kinds;
                 d.numbers = {static_cast<int>(f.IntValue(s["brightness"], 0, 100))};
             }
-            if (kinds != 1) f.Error(s, "a drawing step is exactly one of rect, circle, line, triangle, gradient, checker, text or brightness");
-            else b.steps.push_back(d);
+            if (kinds != 1)
+                f.Error(s,
+                        "a drawing step is exactly one of rect, circle, line, triangle, gradient, checker, text or "
+                        "brightness");
+            else
+                b.steps.push_back(d);
         });
         out.bitmaps.push_back(std::move(b));
     });
@@ -133,27 +146,51 @@ Canvas DrawBitmap(const BitmapRecipe& b) {
         const std::vector<int>& v = d.numbers;
         switch (d.kind) {
             case DrawStep::kRect:
-                if (d.fill) c.FillRect(v[0], v[1], v[2], v[3], d.color);
-                else c.FrameRect(v[0], v[1], v[2], v[3], d.thickness, d.color);
+                if (d.fill)
+                    c.FillRect(v[0], v[1], v[2], v[3], d.color);
+                else
+                    c.FrameRect(v[0], v[1], v[2], v[3], d.thickness, d.color);
                 break;
             case DrawStep::kCircle:
-                if (d.fill) c.FillCircle(v[0], v[1], v[2], d.color);
-                else c.FrameCircle(v[0], v[1], v[2], d.thickness, d.color);
+                if (d.fill)
+                    c.FillCircle(v[0], v[1], v[2], d.color);
+                else
+                    c.FrameCircle(v[0], v[1], v[2], d.thickness, d.color);
                 break;
-            case DrawStep::kLine: c.Line(v[0], v[1], v[2], v[3], d.thickness, d.color); break;
-            case DrawStep::kTriangle: c.FillTriangle(v[0], v[1], v[2], v[3], v[4], v[5], d.color); break;
-            case DrawStep::kGradient: c.Gradient(v[0], v[1], v[2], v[3], d.color, d.color2, d.vertical); break;
-            case DrawStep::kChecker: c.Checker(v[0], v[1], v[2], v[3], v[4], d.color, d.color2); break;
+            case DrawStep::kLine:
+                c.Line(v[0], v[1], v[2], v[3], d.thickness, d.color);
+                break;
+            case DrawStep::kTriangle:
+                c.FillTriangle(v[0], v[1], v[2], v[3], v[4], v[5], d.color);
+                break;
+            case DrawStep::kGradient:
+                c.Gradient(v[0], v[1], v[2], v[3], d.color, d.color2, d.vertical);
+                break;
+            case DrawStep::kChecker:
+                c.Checker(v[0], v[1], v[2], v[3], v[4], d.color, d.color2);
+                break;
             case DrawStep::kText: {
                 int x = v[0], y = v[1];
-                if (d.centre) {
-                    x -= Canvas::TextWidth(d.text, d.scale) / 2;
-                    y -= 7 * d.scale / 2;
+                if (d.font.empty()) {
+                    if (d.centre) {
+                        x -= Canvas::TextWidth(d.text, d.scale) / 2;
+                        y -= 7 * d.scale / 2;
+                    }
+                    c.Text(x, y, d.text, d.scale, d.color);
+                } else {
+                    if (d.centre) {
+                        int w = 0, h = 0;
+                        MeasureOutlineText(d.font, d.text, d.size, &w, &h);
+                        x -= w / 2;
+                        y -= h / 2;
+                    }
+                    DrawOutlineText(c, d.font, x, y, d.text, d.size, d.color, d.smooth, b.key);
                 }
-                c.Text(x, y, d.text, d.scale, d.color);
                 break;
             }
-            case DrawStep::kBrightness: c.Scale(v[0], b.key); break;
+            case DrawStep::kBrightness:
+                c.Scale(v[0], b.key);
+                break;
         }
     }
     return c;

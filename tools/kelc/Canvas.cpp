@@ -56,7 +56,8 @@ void Canvas::Line(int x0, int y0, int x1, int y1, int thickness, Rgb c) {
     int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1, err = dx + dy;
     const int half = std::max(thickness, 1) / 2;
     for (;;) {
-        FillRect(x0 - half, y0 - half, x0 - half + std::max(thickness, 1) - 1, y0 - half + std::max(thickness, 1) - 1, c);
+        FillRect(x0 - half, y0 - half, x0 - half + std::max(thickness, 1) - 1, y0 - half + std::max(thickness, 1) - 1,
+                 c);
         if (x0 == x1 && y0 == y1) break;
         int e2 = 2 * err;
         if (e2 >= dy) err += dy, x0 += sx;
@@ -65,7 +66,9 @@ void Canvas::Line(int x0, int y0, int x1, int y1, int thickness, Rgb c) {
 }
 
 void Canvas::FillTriangle(int x0, int y0, int x1, int y1, int x2, int y2, Rgb c) {
-    auto edge = [](long ax, long ay, long bx, long by, long px, long py) { return (bx - ax) * (py - ay) - (by - ay) * (px - ax); };
+    auto edge = [](long ax, long ay, long bx, long by, long px, long py) {
+        return (bx - ax) * (py - ay) - (by - ay) * (px - ax);
+    };
     long area = edge(x0, y0, x1, y1, x2, y2);
     if (area == 0) return;
     int l = std::min({x0, x1, x2}), r = std::max({x0, x1, x2});
@@ -73,7 +76,8 @@ void Canvas::FillTriangle(int x0, int y0, int x1, int y1, int x2, int y2, Rgb c)
     for (int y = t; y <= b; ++y)
         for (int x = l; x <= r; ++x) {
             long w0 = edge(x1, y1, x2, y2, x, y), w1 = edge(x2, y2, x0, y0, x, y), w2 = edge(x0, y0, x1, y1, x, y);
-            if ((area > 0 && w0 >= 0 && w1 >= 0 && w2 >= 0) || (area < 0 && w0 <= 0 && w1 <= 0 && w2 <= 0)) Set(x, y, c);
+            if ((area > 0 && w0 >= 0 && w1 >= 0 && w2 >= 0) || (area < 0 && w0 <= 0 && w1 <= 0 && w2 <= 0))
+                Set(x, y, c);
         }
 }
 

@@ -1,8 +1,8 @@
 #include "tools/kelc/Expression.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <algorithm>
 #include <cstdio>
 
 namespace kelc {
@@ -42,28 +42,46 @@ private:
             double x = a.AsDouble(), y = b.AsDouble();
             r.isFloat = true;
             switch (op) {
-                case '+': r.f = x + y; break;
-                case '-': r.f = x - y; break;
-                case '*': r.f = x * y; break;
+                case '+':
+                    r.f = x + y;
+                    break;
+                case '-':
+                    r.f = x - y;
+                    break;
+                case '*':
+                    r.f = x * y;
+                    break;
                 case '/':
-                    if (y == 0) error = "division by zero";
-                    else r.f = x / y;
+                    if (y == 0)
+                        error = "division by zero";
+                    else
+                        r.f = x / y;
                     break;
                 case '%':
-                    if (y == 0) error = "division by zero";
-                    else r.f = std::fmod(x, y);
+                    if (y == 0)
+                        error = "division by zero";
+                    else
+                        r.f = std::fmod(x, y);
                     break;
             }
             return r;
         }
         switch (op) {
-            case '+': r.i = a.i + b.i; break;
-            case '-': r.i = a.i - b.i; break;
-            case '*': r.i = a.i * b.i; break;
+            case '+':
+                r.i = a.i + b.i;
+                break;
+            case '-':
+                r.i = a.i - b.i;
+                break;
+            case '*':
+                r.i = a.i * b.i;
+                break;
             case '/':
             case '%':
-                if (b.i == 0) error = "division by zero";
-                else r.i = op == '/' ? a.i / b.i : a.i % b.i;
+                if (b.i == 0)
+                    error = "division by zero";
+                else
+                    r.i = op == '/' ? a.i / b.i : a.i % b.i;
                 break;
         }
         return r;
@@ -71,18 +89,25 @@ private:
     Value Sum() {
         Value v = Product();
         for (;;) {
-            if (Eat('+')) v = Combine('+', v, Product(), error_);
-            else if (Eat('-')) v = Combine('-', v, Product(), error_);
-            else return v;
+            if (Eat('+'))
+                v = Combine('+', v, Product(), error_);
+            else if (Eat('-'))
+                v = Combine('-', v, Product(), error_);
+            else
+                return v;
         }
     }
     Value Product() {
         Value v = Unary();
         for (;;) {
-            if (Eat('*')) v = Combine('*', v, Unary(), error_);
-            else if (Eat('/')) v = Combine('/', v, Unary(), error_);
-            else if (Eat('%')) v = Combine('%', v, Unary(), error_);
-            else return v;
+            if (Eat('*'))
+                v = Combine('*', v, Unary(), error_);
+            else if (Eat('/'))
+                v = Combine('/', v, Unary(), error_);
+            else if (Eat('%'))
+                v = Combine('%', v, Unary(), error_);
+            else
+                return v;
         }
     }
     Value Unary() {
@@ -131,8 +156,10 @@ private:
             while (pos_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '_')) ++pos_;
             std::string name = s_.substr(start, pos_ - start);
             auto it = vars_.find(name);
-            if (it == vars_.end()) error_ = "unknown name \"" + name + "\"";
-            else v.i = it->second;
+            if (it == vars_.end())
+                error_ = "unknown name \"" + name + "\"";
+            else
+                v.i = it->second;
         } else {
             error_ = pos_ < s_.size() ? "unexpected '" + s_.substr(pos_, 1) + "'" : "missing value";
         }
@@ -174,16 +201,17 @@ bool Interpolate(const std::string& text, const Variables& vars, std::string* ou
             bool letter = false;
             std::size_t colon = inner.find(':');
             if (colon != std::string::npos) {
-                std::string spec = inner.substr(colon + 1);
+                std::string format = inner.substr(colon + 1);
                 inner = inner.substr(0, colon);
-                if (spec == "A") {
+                if (format == "A") {
                     letter = true;
-                } else if (spec.empty() || spec.size() > 2 || spec[0] != '0' ||
-                    !std::all_of(spec.begin(), spec.end(), [](char d) { return std::isdigit(static_cast<unsigned char>(d)); })) {
-                    *error = "bad format \":" + spec + "\" in \"" + text + "\" (want :0N or :A)";
+                } else if (format.empty() || format.size() > 2 || format[0] != '0' ||
+                           !std::all_of(format.begin(), format.end(),
+                                        [](char d) { return std::isdigit(static_cast<unsigned char>(d)); })) {
+                    *error = "bad format \":" + format + "\" in \"" + text + "\" (want :0N or :A)";
                     return false;
                 } else {
-                    width = std::stoi(spec);
+                    width = std::stoi(format);
                 }
             }
             Value v;

@@ -1,6 +1,5 @@
 #include "tools/kelc/GameSource.h"
 
-#include <regex>
 #include <set>
 
 #include "tools/kelc/SourceFields.h"
@@ -17,15 +16,18 @@ void ReadRun(SourceFields& f, const YAML::Node& node, StateMachineRecord& m) {
         f.Error(node, "run must be written first-last");
         return;
     }
-    static const std::regex pattern(R"(^\s*(\d+)\s*(?:-\s*(\d+))?\s*$)");
-    std::smatch match;
     const std::string& text = node.Scalar();
-    if (!std::regex_match(text, match, pattern)) {
+    const std::size_t dash = text.find('-');
+    std::int64_t first = 0, last = 0;
+    bool ok = dash == std::string::npos
+                  ? ParseWholeNumber(text, &first) && (last = first, true)
+                  : ParseWholeNumber(text.substr(0, dash), &first) && ParseWholeNumber(text.substr(dash + 1), &last);
+    if (!ok || first < 0 || last > kI32Max) {
         f.Error(node, "run must be written first-last, not \"" + text + "\"");
         return;
     }
-    m.runFirst = std::stoi(match[1]);
-    m.runLast = match[2].matched ? std::stoi(match[2]) : m.runFirst;
+    m.runFirst = static_cast<std::int32_t>(first);
+    m.runLast = static_cast<std::int32_t>(last);
     if (m.runLast < m.runFirst) f.Error(node, "the run \"" + text + "\" ends before it starts");
 }
 
@@ -33,16 +35,19 @@ void ReadTransition(SourceFields& f, const YAML::Node& node, StateRecord& s) {
     // "T if C" or "T always".
     TransitionRecord t;
     t.at = f.Place(node);
-    static const std::regex pattern(R"(^\s*(\d+)\s+(?:if\s+(\d+)|(always))\s*$)");
-    std::smatch match;
-    std::string text = node.IsScalar() ? node.Scalar() : std::string();
-    if (!std::regex_match(text, match, pattern)) {
+    const std::string text = node.IsScalar() ? node.Scalar() : std::string();
+    const std::vector<std::string> words = Words(text);
+    std::int64_t target = 0, condition = 0;
+    const bool withCondition = words.size() == 3 && words[1] == "if" && ParseWholeNumber(words[2], &condition);
+    const bool always = words.size() == 2 && words[1] == "always";
+    if (words.empty() || !ParseWholeNumber(words[0], &target) || target < 0 || target > kI32Max ||
+        (!withCondition && !always) || condition < 0 || condition > kI32Max) {
         f.Error(node, "a transition is written \"T if C\" or \"T always\", not \"" + text + "\"");
         return;
     }
-    t.target = static_cast<std::uint32_t>(std::stoul(match[1]));
-    if (match[2].matched) {
-        t.condition = std::stoi(match[2]);
+    t.target = static_cast<std::uint32_t>(target);
+    if (withCondition) {
+        t.condition = static_cast<std::int32_t>(condition);
         t.always = 0;
     } else {
         t.condition = -1;
@@ -112,7 +117,8 @@ void ReadPathStateMachine(SourceFields& f, const YAML::Node& node, PathStateMach
             if (f.Has(sn, "to") && f.ExpectList(sn["to"], "to")) {
                 for (const YAML::Node& tn : sn["to"]) {
                     if (!f.ExpectMap(tn, "a path transition")) continue;
-                    f.CheckKeys(tn, {"target", "if", "always", "reenter", "key", "parameter", "path_parameter", "kind"});
+                    f.CheckKeys(tn,
+                                {"target", "if", "always", "reenter", "key", "parameter", "path_parameter", "kind"});
                     PathTransitionRecord t;
                     t.target = static_cast<std::uint32_t>(f.RequiredInt(tn, "target", 0, kU32Max));
                     t.condition = static_cast<std::int32_t>(f.Int(tn, "if", -1, -1, kI32Max, true));
@@ -165,6 +171,7 @@ GameSource ReadGameSource(const std::string& path, Diagnostics& diag) {
     f.CheckKeys(root, {"function_tables", "display", "timers", "state_machines", "path_state_machines",
                        "movement_patterns", "game_behaviour", "levels", "title", "user_data_class"});
     GameFile& g = out.game;
+    g.at = SourcePlace{path, 0};
 
     if (const YAML::Node t = root["function_tables"]; t && f.ExpectMap(t, "function_tables")) {
         f.CheckKeys(t, {"state_functions", "behaviour_functions", "level_callbacks", "user_data_classes"});
@@ -213,7 +220,8 @@ GameSource ReadGameSource(const std::string& path, Diagnostics& diag) {
         }
     }
 
-    if (const YAML::Node ps = root["path_state_machines"]; ps && !ps.IsNull() && f.ExpectList(ps, "path_state_machines")) {
+    if (const YAML::Node ps = root["path_state_machines"];
+        ps && !ps.IsNull() && f.ExpectList(ps, "path_state_machines")) {
         for (const YAML::Node& pn : ps) {
             PathStateMachineRecord m;
             ReadPathStateMachine(f, pn, m);
@@ -276,7 +284,9 @@ GameSource ReadGameSource(const std::string& path, Diagnostics& diag) {
 }
 
 void ValidateGameFile(const GameFile& g, const FunctionTables& tables, Diagnostics& diag) {
-    auto inTable = [](std::int64_t index, std::uint32_t size) { return index >= 0 && index < static_cast<std::int64_t>(size); };
+    auto inTable = [](std::int64_t index, std::uint32_t size) {
+        return index >= 0 && index < static_cast<std::int64_t>(size);
+    };
     auto flag = [&](std::uint64_t v, const SourcePlace& at, const char* what) {
         if (v > 1) diag.Error(at, std::string(what) + " must be 0 or 1, not " + std::to_string(v));
     };
@@ -315,8 +325,11 @@ void ValidateGameFile(const GameFile& g, const FunctionTables& tables, Diagnosti
                                        std::to_string(tables.stateFunctions - 1) + ")");
                     return;
                 }
-                if (!usedBy[index].empty()) diag.Error(at, who + ": function " + std::to_string(index) + " is already used by " + usedBy[index]);
-                else usedBy[index] = who;
+                if (!usedBy[index].empty())
+                    diag.Error(at,
+                               who + ": function " + std::to_string(index) + " is already used by " + usedBy[index]);
+                else
+                    usedBy[index] = who;
             };
             if (s.function != -1) use(s.function, s.at, slabel);
             for (const TransitionRecord& t : s.transitions) {
@@ -324,7 +337,8 @@ void ValidateGameFile(const GameFile& g, const FunctionTables& tables, Diagnosti
                     diag.Error(t.at, slabel + ": target state " + std::to_string(t.target) + " does not exist");
                 flag(t.always, t.at, "the always flag");
                 if (t.condition == -1 && t.always != 1)
-                    diag.Error(t.at, slabel + ": a transition with neither a condition nor the always flag never holds");
+                    diag.Error(t.at,
+                               slabel + ": a transition with neither a condition nor the always flag never holds");
                 if (t.condition != -1 && t.always != 0)
                     diag.Error(t.at, slabel + ": a transition has both a condition and the always flag");
                 if (t.condition != -1) {
@@ -352,8 +366,9 @@ void ValidateGameFile(const GameFile& g, const FunctionTables& tables, Diagnosti
         for (std::size_t k = 0; k < conditions.size(); ++k) {
             if (conditions[k] < condFirst || conditions[k] >= first + count) {
                 diag.Error(conditionPlaces[k], label + ": condition " + std::to_string(conditions[k]) +
-                                                   " lies outside the machine's conditions " + std::to_string(condFirst) +
-                                                   " to " + std::to_string(first + count - 1));
+                                                   " lies outside the machine's conditions " +
+                                                   std::to_string(condFirst) + " to " +
+                                                   std::to_string(first + count - 1));
             }
         }
         if (m.runFirst >= 0 && (m.runFirst != first || m.runLast != first + count - 1))
@@ -367,12 +382,14 @@ void ValidateGameFile(const GameFile& g, const FunctionTables& tables, Diagnosti
                                                   " but the table holds " + std::to_string(tables.stateFunctions));
     for (std::uint32_t i = 0; i < tables.stateFunctions && !g.stateMachines.empty(); ++i)
         if (usedBy[i].empty()) {
-            diag.Error(g.stateMachines.back().at, "state-function table entry " + std::to_string(i) + " is used by no machine");
+            diag.Error(g.stateMachines.back().at,
+                       "state-function table entry " + std::to_string(i) + " is used by no machine");
             break;
         }
 
     for (const PathStateMachineRecord& m : g.pathStateMachines) {
-        if (m.states.empty() || m.initial >= m.states.size()) diag.Error(m.at, "a path state machine's initial state does not exist");
+        if (m.states.empty() || m.initial >= m.states.size())
+            diag.Error(m.at, "a path state machine's initial state does not exist");
         for (const PathStateRecord& s : m.states) {
             if (s.function != -1 && !inTable(s.function, tables.stateFunctions))
                 diag.Error(m.at, "a path state's function " + std::to_string(s.function) + " is outside the table");
@@ -385,6 +402,7 @@ void ValidateGameFile(const GameFile& g, const FunctionTables& tables, Diagnosti
     }
 
     for (const BehaviorEntry& e : g.gameBehavior) {
+        if (e.kind > kBehaviorTimer) diag.Error(e.at, "behaviour kind " + std::to_string(e.kind) + " adds nothing");
         if (e.kind == kBehaviorFunction && !inTable(e.number, tables.behaviorFunctions))
             diag.Error(e.at, "behaviour function " + std::to_string(e.number) + " is outside the table");
         if (e.kind == kBehaviorStateMachine && !inTable(e.number, static_cast<std::uint32_t>(g.stateMachines.size())))
@@ -402,14 +420,14 @@ void ValidateGameFile(const GameFile& g, const FunctionTables& tables, Diagnosti
         if (!names.insert(l.name).second) diag.Error(l.at, "level name \"" + l.name + "\" is used twice");
         for (std::int32_t c : l.callbacks)
             if (c != -1 && !inTable(c, tables.levelCallbacks))
-                diag.Error(l.at, "level \"" + l.name + "\": callback " + std::to_string(c) + " is outside the table (0 to " +
-                                     std::to_string(tables.levelCallbacks - 1) + ")");
+                diag.Error(l.at, "level \"" + l.name + "\": callback " + std::to_string(c) +
+                                     " is outside the table (0 to " + std::to_string(tables.levelCallbacks - 1) + ")");
         if (l.scene.empty()) diag.Error(l.at, "level \"" + l.name + "\" names no scene file");
     }
     if (g.userDataClass != -1 && !inTable(g.userDataClass, tables.userDataClasses))
-        diag.Error(SourcePlace{}, "user-data class " + std::to_string(g.userDataClass) + " is outside the table");
-    flag(g.windowed, SourcePlace{}, "the windowed flag");
-    flag(g.screenSaver, SourcePlace{}, "the screen-saver flag");
+        diag.Error(g.at, "user-data class " + std::to_string(g.userDataClass) + " is outside the table");
+    flag(g.windowed, g.at, "the windowed flag");
+    flag(g.screenSaver, g.at, "the screen-saver flag");
 }
 
 }  // namespace kelc

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/kelc/Diagnostics.h"
 #include "tools/formats/GameFile.h"
+#include "tools/kelc/Diagnostics.h"
 
 namespace kelc {
 

@@ -2,7 +2,6 @@
 
 #include <functional>
 #include <map>
-#include <regex>
 #include <set>
 
 #include "tools/kelc/ArtSource.h"
@@ -25,9 +24,12 @@ void Numbers(SourceFields& f, const YAML::Node& map, const char* key, std::array
         return;
     }
     for (std::size_t i = 0; i < N; ++i) {
-        if constexpr (std::is_floating_point_v<T>) out[i] = static_cast<T>(f.FloatValue(n[i]));
-        else if constexpr (std::is_signed_v<T>) out[i] = static_cast<T>(f.IntValue(n[i], kI32Min, kI32Max));
-        else out[i] = static_cast<T>(f.IntValue(n[i], 0, kU32Max));
+        if constexpr (std::is_floating_point_v<T>)
+            out[i] = static_cast<T>(f.FloatValue(n[i]));
+        else if constexpr (std::is_signed_v<T>)
+            out[i] = static_cast<T>(f.IntValue(n[i], kI32Min, kI32Max));
+        else
+            out[i] = static_cast<T>(f.IntValue(n[i], 0, kU32Max));
     }
 }
 
@@ -128,7 +130,8 @@ FrameRecord ReadFrame(SourceFields& f, const Templates& templates, const YAML::N
     if (fr.bitmap.empty()) f.Error(n, "a frame names its bitmap");
     if (!f.Has(n, "size")) f.Error(n, "a frame gives its size [width, height]");
     Pair(f, n, "size", fr.width, fr.height);
-    fr.colorKey = Color(f, n, "key", fr.colorKey);
+    // Grey 208, the key colour the art generator draws around its shapes.
+    fr.colorKey = Color(f, n, "key", 0x00D0D0D0);
     Pair(f, n, "motion", fr.motionX, fr.motionY);
     fr.delay = I32(f, n, "delay", 0);
     Pair(f, n, "may_flip", fr.mayFlipX, fr.mayFlipY);
@@ -201,9 +204,9 @@ void ReadHeader(SourceFields& f, const YAML::Node& n, LevelHeader& h) {
         return;
     }
     if (!f.ExpectMap(n, "header")) return;
-    f.CheckKeys(n, {"reserved", "port", "failure_level", "required_players", "max_players", "network",
-                    "application_id", "world", "frame_rate", "escape_quits", "show_viewport_box", "scroll_box",
-                    "viewport", "edge_limits", "view", "behaviour", "asset_path", "user_data_class"});
+    f.CheckKeys(n, {"reserved", "port", "failure_level", "required_players", "max_players", "network", "application_id",
+                    "world", "frame_rate", "escape_quits", "show_viewport_box", "scroll_box", "viewport", "edge_limits",
+                    "view", "behaviour", "asset_path", "user_data_class"});
     h.reserved = U32(f, n, "reserved", 0);
     h.port = U32(f, n, "port", 0);
     h.failureLevel = I32(f, n, "failure_level", -1);
@@ -215,11 +218,15 @@ void ReadHeader(SourceFields& f, const YAML::Node& n, LevelHeader& h) {
         // stored as the 16 bytes in the order written.
         std::string text = f.TextValue(n["application_id"]), hex;
         for (char c : text)
-            if (std::isxdigit(static_cast<unsigned char>(c))) hex += c;
-            else if (c != '-' && c != '{' && c != '}') hex = "bad";
-        if (hex.size() != 32) f.Error(n["application_id"], "an application identifier is 32 hexadecimal digits");
+            if (std::isxdigit(static_cast<unsigned char>(c)))
+                hex += c;
+            else if (c != '-' && c != '{' && c != '}')
+                hex = "bad";
+        if (hex.size() != 32)
+            f.Error(n["application_id"], "an application identifier is 32 hexadecimal digits");
         else
-            for (int i = 0; i < 16; ++i) h.applicationId[i] = static_cast<std::uint8_t>(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
+            for (int i = 0; i < 16; ++i)
+                h.applicationId[i] = static_cast<std::uint8_t>(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
     }
     if (!f.Has(n, "world")) f.Error(n, "the header gives the world size [width, height]");
     Pair(f, n, "world", h.worldWidth, h.worldHeight);
@@ -253,9 +260,18 @@ std::uint32_t Kind(SourceFields& f, const YAML::Node& n, const char* key, std::i
 
 void ReadMaps(SourceFields& f, const Templates& templates, const YAML::Node& list, SceneFile& scene) {
     ForEachRecord(f, templates, list, "a map", [&](const YAML::Node& n) {
-        f.CheckKeys(n, {"kind", "name", "bitmap", "priority", "world", "display_rect_fixed", "display_rect",
-                        "scroll_speed", "parallax", "transparent", "key", "visible", "frozen", "disabled", "cell_size",
-                        "show_shapes", "behaviour", "alarms", "shapes", "user_data_class", "music", "for", "use"});
+        f.CheckKeys(n, {"kind",         "name",
+                        "bitmap",       "priority",
+                        "world",        "display_rect_fixed",
+                        "display_rect", "scroll_speed",
+                        "parallax",     "transparent",
+                        "key",          "visible",
+                        "frozen",       "disabled",
+                        "cell_size",    "show_shapes",
+                        "behaviour",    "alarms",
+                        "shapes",       "user_data_class",
+                        "music",        "for",
+                        "use"});
         MapRecord m;
         m.at = f.Place(n);
         m.kind = Kind(f, n, "kind", {"master", "standard", "wrapping"}, kMasterMap);
@@ -304,14 +320,49 @@ void ReadMaps(SourceFields& f, const Templates& templates, const YAML::Node& lis
 
 void ReadSprites(SourceFields& f, const Templates& templates, const YAML::Node& list, SceneFile& scene) {
     ForEachRecord(f, templates, list, "a sprite", [&](const YAML::Node& n) {
-        f.CheckKeys(n, {"name", "visible", "inactive", "bounce", "main_character", "network_player", "map", "priority",
-                        "graphics", "animation", "frame", "hot_spot_positioning", "position", "collides_with_map",
-                        "display_list", "friction", "collidable", "collides_with_sprites",
-                        "collides_in_own_display_list", "pass_through_sprites", "pass_through_map", "behaviour",
-                        "path", "direction", "angle", "frame_driven_motion", "frame_motion", "spare_flag",
-                        "show_direction", "collision_type", "speed", "variables", "show_collision_box",
-                        "show_collision_shapes", "alarms", "movement_pattern", "trajectory", "gravity", "bounce_loss",
-                        "frozen", "user_data_class", "for", "use"});
+        f.CheckKeys(n, {"name",
+                        "visible",
+                        "inactive",
+                        "bounce",
+                        "main_character",
+                        "network_player",
+                        "map",
+                        "priority",
+                        "graphics",
+                        "animation",
+                        "frame",
+                        "hot_spot_positioning",
+                        "position",
+                        "collides_with_map",
+                        "display_list",
+                        "friction",
+                        "collidable",
+                        "collides_with_sprites",
+                        "collides_in_own_display_list",
+                        "pass_through_sprites",
+                        "pass_through_map",
+                        "behaviour",
+                        "path",
+                        "direction",
+                        "angle",
+                        "frame_driven_motion",
+                        "frame_motion",
+                        "spare_flag",
+                        "show_direction",
+                        "collision_type",
+                        "speed",
+                        "variables",
+                        "show_collision_box",
+                        "show_collision_shapes",
+                        "alarms",
+                        "movement_pattern",
+                        "trajectory",
+                        "gravity",
+                        "bounce_loss",
+                        "frozen",
+                        "user_data_class",
+                        "for",
+                        "use"});
         SpriteRecord s;
         s.at = f.Place(n);
         s.name = f.Text(n, "name", "");
@@ -399,12 +450,44 @@ void ReadSprites(SourceFields& f, const Templates& templates, const YAML::Node& 
 
 void ReadTexts(SourceFields& f, const Templates& templates, const YAML::Node& list, SceneFile& scene) {
     ForEachRecord(f, templates, list, "a text", [&](const YAML::Node& n) {
-        f.CheckKeys(n, {"name", "display_enabled", "hidden", "font", "font_width", "font_height", "font_weight", "color",
-                        "italic", "strike_out", "underline", "frame", "border", "border_color", "world_coordinates",
-                        "screen_fixed", "map", "after_sprites", "centre", "display_type", "horizontal_scroll",
-                        "vertical_scroll", "arrows", "margins", "spacing", "keep_leading_spaces", "effect",
-                        "effect_timing", "typing_sound", "text_file", "text", "number", "integer_display", "paused",
-                        "behaviour", "user_data_class", "for", "use"});
+        f.CheckKeys(n, {"name",
+                        "display_enabled",
+                        "hidden",
+                        "font",
+                        "font_width",
+                        "font_height",
+                        "font_weight",
+                        "color",
+                        "italic",
+                        "strike_out",
+                        "underline",
+                        "frame",
+                        "border",
+                        "border_color",
+                        "world_coordinates",
+                        "screen_fixed",
+                        "map",
+                        "after_sprites",
+                        "centre",
+                        "display_type",
+                        "horizontal_scroll",
+                        "vertical_scroll",
+                        "arrows",
+                        "margins",
+                        "spacing",
+                        "keep_leading_spaces",
+                        "effect",
+                        "effect_timing",
+                        "typing_sound",
+                        "text_file",
+                        "text",
+                        "number",
+                        "integer_display",
+                        "paused",
+                        "behaviour",
+                        "user_data_class",
+                        "for",
+                        "use"});
         TextRecord t;
         t.at = f.Place(n);
         t.name = f.Text(n, "name", "");
@@ -431,8 +514,8 @@ void ReadTexts(SourceFields& f, const Templates& templates, const YAML::Node& li
             t.centre = f.Flag(n, "centre", 0);
         }
         t.displayType = Kind(f, n, "display_type",
-                             {"respecting_words", "consecutive_characters", "horizontal_scrolling", "vertical_scrolling",
-                              "hv_scrolling"},
+                             {"respecting_words", "consecutive_characters", "horizontal_scrolling",
+                              "vertical_scrolling", "hv_scrolling"},
                              0);
         auto scroll = [&](const char* key, std::uint32_t& a, std::uint32_t& b, std::uint32_t& step, std::uint8_t& per) {
             if (!f.Has(n, key)) return;
@@ -529,8 +612,8 @@ SceneSource ReadSceneSource(const std::string& path, Diagnostics& diag) {
         scene.variables.push_back(std::move(v));
     });
     ForEachRecord(f, templates, root["particle_systems"], "a particle system", [&](const YAML::Node& n) {
-        f.CheckKeys(n, {"particles", "init", "update", "name", "map", "gravity", "position", "hidden", "frozen", "for",
-                        "use"});
+        f.CheckKeys(
+            n, {"particles", "init", "update", "name", "map", "gravity", "position", "hidden", "frozen", "for", "use"});
         ParticleSystemRecord p;
         p.at = f.Place(n);
         p.particleCount = static_cast<std::uint32_t>(f.RequiredInt(n, "particles", 0, 100000));
@@ -582,8 +665,9 @@ void ValidateSceneFile(const SceneSource& source, const SceneContext& context, D
             if (e.enabled > 1) diag.Error(at, who + ": the enabled flag must be 0 or 1");
             if (!context.game) continue;
             if (e.kind == kBehaviorFunction && e.number >= tables->behaviorFunctions)
-                diag.Error(at, who + ": behaviour function " + std::to_string(e.number) + " is outside the table (0 to " +
-                                   std::to_string(tables->behaviorFunctions - 1) + ")");
+                diag.Error(at, who + ": behaviour function " + std::to_string(e.number) +
+                                   " is outside the table (0 to " + std::to_string(tables->behaviorFunctions - 1) +
+                                   ")");
             if (e.kind == kBehaviorStateMachine && e.number >= machines)
                 diag.Error(at, who + ": state machine " + std::to_string(e.number) + " is not in the game file (0 to " +
                                    std::to_string(machines - 1) + ")");
@@ -619,19 +703,20 @@ void ValidateSceneFile(const SceneSource& source, const SceneContext& context, D
                 const FrameRecord& fr = a.frames[fi];
                 const std::string fwho = who + " frame " + std::to_string(fi);
                 if (fr.width < 1 || fr.height < 1)
-                    diag.Error(fr.at, fwho + ": the size " + std::to_string(fr.width) + "x" + std::to_string(fr.height) +
-                                          " is empty");
+                    diag.Error(fr.at, fwho + ": the size " + std::to_string(fr.width) + "x" +
+                                          std::to_string(fr.height) + " is empty");
                 if (fr.mayFlipX > 1 || fr.mayFlipY > 1) diag.Error(fr.at, fwho + ": may_flip flags must be 0 or 1");
                 const auto& r = fr.collisionRect;
                 if (r[0] > r[2] || r[1] > r[3] || r[0] < 0 || r[1] < 0 || r[2] >= fr.width || r[3] >= fr.height)
                     diag.Error(fr.at, fwho + ": the collision rectangle lies outside the frame");
                 if (context.art) {
                     const BitmapRecipe* b = context.art->Find(fr.bitmap);
-                    if (!b) diag.Error(fr.at, fwho + ": no bitmap \"" + fr.bitmap + "\" is made");
+                    if (!b)
+                        diag.Error(fr.at, fwho + ": no bitmap \"" + fr.bitmap + "\" is made");
                     else if (fr.width > b->width || fr.height > b->height)
-                        diag.Error(fr.at, fwho + ": the frame " + std::to_string(fr.width) + "x" + std::to_string(fr.height) +
-                                              " is larger than its bitmap " + std::to_string(b->width) + "x" +
-                                              std::to_string(b->height));
+                        diag.Error(fr.at, fwho + ": the frame " + std::to_string(fr.width) + "x" +
+                                              std::to_string(fr.height) + " is larger than its bitmap " +
+                                              std::to_string(b->width) + "x" + std::to_string(b->height));
                 }
             }
         }
@@ -642,6 +727,7 @@ void ValidateSceneFile(const SceneSource& source, const SceneContext& context, D
     // Header.
     const LevelHeader& h = s.header;
     if (h.worldWidth == 0 || h.worldHeight == 0) diag.Error(whole, "the world is empty");
+    if (h.reserved != 0) diag.Error(whole, "the header's reserved field is 0");
     if (h.networkLevel && (h.requiredPlayers == 0 || h.maxPlayers < h.requiredPlayers))
         diag.Error(whole, "a network level needs players, at most its maximum");
     behavior(h.behavior, whole, "the level");
@@ -675,7 +761,8 @@ void ValidateSceneFile(const SceneSource& source, const SceneContext& context, D
     for (const SpriteRecord& r : s.sprites) {
         const std::string who = "sprite \"" + r.name + "\"";
         if (r.name.empty()) diag.Error(r.at, "a sprite needs a name");
-        if (r.displayList > 15) diag.Error(r.at, who + ": display list " + std::to_string(r.displayList) + " is outside 0 to 15");
+        if (r.displayList > 15)
+            diag.Error(r.at, who + ": display list " + std::to_string(r.displayList) + " is outside 0 to 15");
         if (!mapNames.count(r.map)) diag.Error(r.at, who + ": no map named \"" + r.map + "\"");
         auto e = entries.find(r.spriteData);
         if (e == entries.end()) {
@@ -684,11 +771,14 @@ void ValidateSceneFile(const SceneSource& source, const SceneContext& context, D
             diag.Error(r.at, who + ": graphics entry " + std::to_string(r.spriteData) + " has no animation " +
                                  std::to_string(r.animation));
         } else if (r.frame >= e->second->animations[r.animation].frames.size()) {
-            diag.Error(r.at, who + ": animation " + std::to_string(r.animation) + " has no frame " + std::to_string(r.frame));
+            diag.Error(r.at,
+                       who + ": animation " + std::to_string(r.animation) + " has no frame " + std::to_string(r.frame));
         }
-        if (r.collisionType > 1) diag.Error(r.at, who + ": collision type " + std::to_string(r.collisionType) + " is unknown");
+        if (r.collisionType > 1)
+            diag.Error(r.at, who + ": collision type " + std::to_string(r.collisionType) + " is unknown");
         if (r.hasMovementPattern && context.game && r.movementPattern >= context.game->game.movementPatterns.size())
-            diag.Error(r.at, who + ": movement pattern " + std::to_string(r.movementPattern) + " is not in the game file");
+            diag.Error(r.at,
+                       who + ": movement pattern " + std::to_string(r.movementPattern) + " is not in the game file");
         if (r.hasPath && context.game && r.path >= context.game->game.pathStateMachines.size())
             diag.Error(r.at, who + ": path " + std::to_string(r.path) + " is not in the game file");
         behavior(r.behavior, r.at, who);
@@ -701,7 +791,8 @@ void ValidateSceneFile(const SceneSource& source, const SceneContext& context, D
         if (t.name.empty()) diag.Error(t.at, "a text needs a name");
         if (t.hasMap && !mapNames.count(t.map.empty() ? t.name : t.map))
             diag.Error(t.at, who + ": no map named \"" + t.map + "\"");
-        if (t.displayType > 4) diag.Error(t.at, who + ": display type " + std::to_string(t.displayType) + " is unknown");
+        if (t.displayType > 4)
+            diag.Error(t.at, who + ": display type " + std::to_string(t.displayType) + " is unknown");
         if (t.effect > 5) diag.Error(t.at, who + ": effect " + std::to_string(t.effect) + " is unknown");
         if (t.hasTypingSound && !soundNames.count(t.typingSound.empty() ? t.name : t.typingSound))
             diag.Error(t.at, who + ": the typing sound \"" + t.typingSound + "\" is not a sound of the level");

@@ -1,7 +1,7 @@
 #include "tools/kelc/SoundSource.h"
 
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <set>
@@ -54,12 +54,18 @@ SoundSource ReadSoundSource(const std::string& path, Diagnostics& diag) {
                              "release_ms", "for", "use"});
             Voice v;
             const std::string wave = f.Text(vn, "wave", "sine");
-            if (wave == "sine") v.wave = Voice::kSine;
-            else if (wave == "square") v.wave = Voice::kSquare;
-            else if (wave == "triangle") v.wave = Voice::kTriangle;
-            else if (wave == "saw") v.wave = Voice::kSaw;
-            else if (wave == "noise") v.wave = Voice::kNoise;
-            else f.Error(vn, "the wave \"" + wave + "\" is not sine, square, triangle, saw or noise");
+            if (wave == "sine")
+                v.wave = Voice::kSine;
+            else if (wave == "square")
+                v.wave = Voice::kSquare;
+            else if (wave == "triangle")
+                v.wave = Voice::kTriangle;
+            else if (wave == "saw")
+                v.wave = Voice::kSaw;
+            else if (wave == "noise")
+                v.wave = Voice::kNoise;
+            else
+                f.Error(vn, "the wave \"" + wave + "\" is not sine, square, triangle, saw or noise");
             v.fromHz = v.toHz = f.Float(vn, "hz", 440);
             v.fromHz = f.Float(vn, "from_hz", static_cast<float>(v.fromHz));
             v.toHz = f.Float(vn, "to_hz", static_cast<float>(v.fromHz));
@@ -98,10 +104,18 @@ std::vector<std::uint8_t> Synthesise(const SoundRecipe& recipe) {
             phase -= std::floor(phase);
             double s = 0;
             switch (v.wave) {
-                case Voice::kSine: s = std::sin(2 * kPi * phase); break;
-                case Voice::kSquare: s = phase < 0.5 ? 1 : -1; break;
-                case Voice::kTriangle: s = phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase; break;
-                case Voice::kSaw: s = 2 * phase - 1; break;
+                case Voice::kSine:
+                    s = std::sin(2 * kPi * phase);
+                    break;
+                case Voice::kSquare:
+                    s = phase < 0.5 ? 1 : -1;
+                    break;
+                case Voice::kTriangle:
+                    s = phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase;
+                    break;
+                case Voice::kSaw:
+                    s = 2 * phase - 1;
+                    break;
                 case Voice::kNoise:
                     noise = noise * 1664525u + 1013904223u;
                     s = static_cast<double>(noise >> 8) / static_cast<double>(1u << 23) - 1.0;

@@ -1,9 +1,10 @@
 #include "tools/kelc/SourceFields.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
-#include <regex>
+#include <sstream>
 
 namespace kelc {
 
@@ -190,6 +191,29 @@ constexpr int kMaxTemplateDepth = 8;
 }  // namespace
 
 // The record with its template's fields under its own.
+bool ParseWholeNumber(const std::string& text, std::int64_t* out) {
+    std::size_t i = 0, n = text.size();
+    while (i < n && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    while (n > i && std::isspace(static_cast<unsigned char>(text[n - 1]))) --n;
+    bool negative = false;
+    if (i < n && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    if (i == n || n - i > 12) return false;
+    std::int64_t v = 0;
+    for (; i < n; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+        v = v * 10 + (text[i] - '0');
+    }
+    *out = negative ? -v : v;
+    return true;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
 YAML::Node Resolve(SourceFields& f, const Templates& templates, const YAML::Node& item, int depth) {
     if (!item.IsMap() || !item["use"]) return item;
     const std::string name = item["use"].as<std::string>("");
@@ -235,16 +259,16 @@ void ForEachRecord(SourceFields& f, const Templates& templates, const YAML::Node
         }
         if (!f.ExpectMap(loops, "for")) continue;
         std::vector<std::pair<std::string, std::vector<std::int64_t>>> ranges;
-        static const std::regex range(R"(^\s*(-?\d+)\s*\.\.\s*(-?\d+)\s*$)");
         bool ok = true;
         for (auto kv = loops.begin(); kv != loops.end(); ++kv) {
             std::vector<std::int64_t> values;
-            std::smatch m;
             const std::string text = kv->second.IsScalar() ? kv->second.Scalar() : std::string();
+            const std::size_t dots = text.find("..");
+            std::int64_t a = 0, b = 0;
             if (kv->second.IsSequence()) {
                 for (const YAML::Node& v : kv->second) values.push_back(f.IntValue(v, kI32Min, kI32Max));
-            } else if (std::regex_match(text, m, range)) {
-                std::int64_t a = std::stoll(m[1]), b = std::stoll(m[2]);
+            } else if (dots != std::string::npos && ParseWholeNumber(text.substr(0, dots), &a) &&
+                       ParseWholeNumber(text.substr(dots + 2), &b)) {
                 if (b < a || b - a > 100000) {
                     f.Error(kv->second, "the range \"" + text + "\" is empty or too long");
                     ok = false;

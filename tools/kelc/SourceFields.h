@@ -8,13 +8,14 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <yaml-cpp/yaml.h>
 
 #include "tools/formats/BehaviorRecord.h"
+#include "tools/formats/SourcePlace.h"
 #include "tools/kelc/Diagnostics.h"
 #include "tools/kelc/Expression.h"
-#include "tools/formats/SourcePlace.h"
 
 namespace kelc {
 
@@ -64,6 +65,12 @@ private:
     std::string file_;
     Diagnostics& diag_;
 };
+
+// A whole number written in decimal, with an optional sign, nothing else
+// around it but blanks; false when the text is not one (or too long).
+bool ParseWholeNumber(const std::string& text, std::int64_t* out);
+// The blank-separated words of a text.
+std::vector<std::string> Words(const std::string& text);
 
 // Named records that others "use": their fields under the user's own.
 using Templates = std::map<std::string, YAML::Node>;

@@ -1,0 +1,516 @@
+#include "engine/world/KelGame.h"
+
+#include <cstring>
+#include <memory>
+
+#include "engine/core/EngineGlobals.h"
+#include "engine/core/EngineMessages.h"
+#include "engine/core/ScriptHooks.h"
+#include "engine/core/Stream.h"
+#include "engine/platform/FileDialogs.h"
+#include "engine/platform/Files.h"
+#include "engine/world/LevelHooks.h"
+
+KelGame* TheGame = nullptr;
+NodeList LevelList;
+
+namespace {
+
+std::string Str(const String& s) { return s.str(); }
+
+bool EndsWith(const std::string& name, const char* ext) {
+    const std::size_t n = std::strlen(ext);
+    return name.size() >= n && name.compare(name.size() - n, n, ext) == 0;
+}
+
+// The size of the game's save block, measured by writing it once.
+std::uint32_t GameBlockSize() {
+    if (!GameCallbacks.SaveGameVariables) return 0;
+    const String path = StartupDirectory + "\\gamesaveblock.tmp";
+    std::uint32_t size = 0;
+    if (auto s = Stream::TryOpen(path.c_str(), 1)) {
+        GameCallbacks.SaveGameVariables(*s);
+        size = s->Tell();
+        s->Close();
+    }
+    platform::RemoveFile(Str(path));
+    return size;
+}
+
+// A save file read and checked, not yet put in place.
+struct ParsedSave {
+    std::vector<std::uint8_t> gameBlock;
+    std::int32_t levelIndex = -1;
+    GameNode* level = nullptr;
+    std::unique_ptr<LevelRecord> record;
+};
+
+bool ReadTag(Stream& s, const char* a, const char* b = nullptr) {
+    char tag[7] = {};
+    if (!s.ReadBytes(tag, 7)) return false;
+    return std::memcmp(tag, a, 7) == 0 || (b && std::memcmp(tag, b, 7) == 0);
+}
+
+std::unique_ptr<ParsedSave> ParseSave(const char* path) {
+    auto s = Stream::TryOpen(path, 0);
+    if (!s || !ReadTag(*s, kSaveTag, kStateSaveTag)) return nullptr;
+    auto parsed = std::make_unique<ParsedSave>();
+    parsed->gameBlock.resize(GameBlockSize());
+    std::uint32_t index = 0;
+    if (!s->ReadBytes(parsed->gameBlock.data(), static_cast<std::int32_t>(parsed->gameBlock.size())) ||
+        !s->ReadU32(&index) || index > 0x7FFFFFFFu)
+        return nullptr;
+    parsed->levelIndex = static_cast<std::int32_t>(index);
+    parsed->level = FindLevelByNumber(parsed->levelIndex);
+    if (!parsed->level) return nullptr;
+    parsed->record = GameNode::ReadRecord(*s);
+    if (!parsed->record || s->Failed() || !s->AtEnd()) return nullptr;
+    return parsed;
+}
+
+}  // namespace
+
+std::int32_t ReadSaveLevelIndex(const char* path) {
+    auto s = Stream::TryOpen(path, 0);
+    if (!s || !ReadTag(*s, kSaveTag, kStateSaveTag)) return -1;
+    std::vector<std::uint8_t> block(GameBlockSize());
+    std::uint32_t index = 0;
+    if (!s->ReadBytes(block.data(), static_cast<std::int32_t>(block.size())) || !s->ReadU32(&index) ||
+        index > 0x7FFFFFFFu)
+        return -1;
+    return static_cast<std::int32_t>(index);
+}
+
+// ---- level list ----
+
+GameNode* FindLevelByName(const char* name) {
+    if (!name || !*name) return nullptr;
+    for (node* n = LevelList.First(); n != LevelList.End(); n = n->next) {
+        auto* level = static_cast<GameNode*>(n);
+        if (level->name.Equals(name)) return level;
+    }
+    return nullptr;
+}
+
+GameNode* FindLevelByNumber(std::int32_t index) {
+    if (index < 0 || index == 0x7FFFFFFF) return nullptr;
+    for (node* n = LevelList.First(); n != LevelList.End(); n = n->next) {
+        auto* level = static_cast<GameNode*>(n);
+        if (level->number == static_cast<std::uint32_t>(index) + 1) return level;
+    }
+    return nullptr;
+}
+
+bool AddLevel(GameNode* level) {
+    if (!level || level->next) return false;
+    if (FindLevelByNumber(static_cast<std::int32_t>(level->number) - 1)) return false;
+    LevelList.PushFront(level);
+    return true;
+}
+
+// ---- the game object ----
+
+KelGame::KelGame() {
+    history.reserve(historyCapacity);
+    SetFrameRateSource(&CurrentLevelFrameRate);
+}
+
+KelGame::~KelGame() {
+    platform::RemoveFile(Str(StartSavePath()));
+    platform::RemoveFile(Str(ReturnSavePath()));
+    if (TheGame == this) TheGame = nullptr;
+}
+
+String KelGame::StartSavePath() { return StartupDirectory + "\\gamesavestartrecording.sat"; }
+String KelGame::ReturnSavePath() { return StartupDirectory + "\\gamesavewhenreplay.sat"; }
+
+void KelGame::RequestLevelChange(std::int32_t index) {
+    previousLevel = currentLevel;
+    if (!FindLevelByNumber(index)) return;
+    currentLevel = index;
+    changePending = 1;
+    if (CurrentLevel) CurrentLevel->RunOnExit();
+}
+
+void KelGame::RequestLevelChangeByName(const char* name) {
+    if (GameNode* level = FindLevelByName(name)) RequestLevelChange(static_cast<std::int32_t>(level->number) - 1);
+}
+
+void KelGame::RequestQuit() { quitRequested = 1; }
+
+void KelGame::DropHistoryAfterPosition() {
+    const auto keep = static_cast<std::size_t>(historyPosition + 1 > 0 ? historyPosition + 1 : 0);
+    if (history.size() > keep) history.resize(keep);
+}
+
+void KelGame::AppendHistory(std::int32_t index) {
+    if (history.size() == historyCapacity) {
+        historyCapacity += 10;
+        history.reserve(historyCapacity);
+    }
+    history.push_back(index);
+    ++historyPosition;
+}
+
+GameNode* KelGame::SwitchLevel() {
+    if (switchedOnce && CurrentLevel) CurrentLevel->RunOnUnload();
+    switchedOnce = true;
+    StopRecording();
+    if (CurrentLevel) CurrentLevel->ClearContents();
+    changePending = 0;
+    DropHistoryAfterPosition();
+    if (currentLevel != previousLevel) AppendHistory(currentLevel);
+    CurrentLevel = FindLevelByNumber(currentLevel);
+    SetCursorVisible(false);
+    if (CurrentLevel) CurrentLevel->Start();
+    return CurrentLevel;
+}
+
+void KelGame::SetCursorVisible(bool visible) {
+    cursorVisible = visible ? 1 : 0;
+    GetLevelHooks().ShowCursorSprite(visible);
+}
+
+void KelGame::SetUserDataClass(std::int32_t i) {
+    if (i < 0 || i > UserDataClassLastIndex) return;
+    userDataClass = i;
+    SetUserData(CloneUserData(i));
+}
+
+// ---- requests ----
+
+void KelGame::RequestSave() {
+    recording = 0;
+    savePending = 1;
+}
+
+void KelGame::RequestLoad() {
+    recording = 0;
+    loadPending = 1;
+}
+
+void KelGame::SetSaveRequest(const char* path) {
+    recording = 0;
+    savePending = 1;
+    if (path) savePath = path;
+}
+
+void KelGame::SetLoadRequest(const char* path) {
+    recording = 0;
+    loadPending = 1;
+    if (path) loadPath = path;
+}
+
+void KelGame::SetReplayFileRequest(const char* name) {
+    if (name && *name) replayFilePath = name;
+    replayFilePending = 1;
+}
+
+void KelGame::RunPendingRequests() {
+    if (savePending) SaveGame();
+    if (loadPending) LoadGame();
+}
+
+void KelGame::ShowError(int messageSlot) { platform::GetFileDialogs().ShowError("Error", EngineMessage(messageSlot)); }
+
+bool KelGame::WriteSave(const char* path, const char* tag) {
+    if (!CurrentLevel || !path || !*path) return false;
+    const String temporary = String(path) + ".tmp";
+    auto s = Stream::TryOpen(temporary.c_str(), 1);
+    if (!s) return false;
+    s->WriteBytes(tag, 7);
+    if (GameCallbacks.SaveGameVariables) GameCallbacks.SaveGameVariables(*s);
+    s->WriteU32(CurrentLevel->number - 1);
+    CurrentLevel->Save(*s);
+    const bool written = s->Close();
+    if (!written || !platform::RenameFile(Str(temporary), path)) {
+        platform::RemoveFile(Str(temporary));
+        return false;
+    }
+    return true;
+}
+
+bool KelGame::ReadSave(const char* path, bool deleteCursor) {
+    std::unique_ptr<ParsedSave> parsed = ParseSave(path);
+    if (!parsed) return false;
+    if (GameCallbacks.LoadGameVariables) {
+        auto block = Stream::FromMemory(parsed->gameBlock.data(), static_cast<std::uint32_t>(parsed->gameBlock.size()));
+        GameCallbacks.LoadGameVariables(*block);
+    }
+    const std::int32_t before = currentLevel;
+    if (CurrentLevel) CurrentLevel->ClearContents();
+    if (deleteCursor) GetLevelHooks().DeleteCursor();
+    DropHistoryAfterPosition();
+    if (parsed->levelIndex != before) AppendHistory(parsed->levelIndex);
+    CurrentLevel = parsed->level;
+    SetCursorVisible(false);
+    CurrentLevel->Adopt(*parsed->record);
+    return true;
+}
+
+void KelGame::SaveGame() {
+    if (savePath.IsEmpty()) {
+        SaveGameFileDialog();
+    } else if (!WriteSave(savePath.c_str(), kStateSaveTag)) {
+        ShowError(kMsgErrorSavingFile);
+        // A state save that the recording or the replay depends on failed:
+        // neither may go on from a missing or stale state.
+        if (savePath == StartSavePath()) recording = 0;
+        if (savePath == ReturnSavePath() && replaying) {
+            replaying = 0;
+            replayFilePending = 0;
+            replayFilePath.Clear();
+            slowReplay = 0;
+            loadPending = 0;
+            loadPath.Clear();
+        }
+    }
+    savePending = 0;
+    savePath.Clear();
+}
+
+void KelGame::LoadGame() {
+    if (loadPath.IsEmpty()) {
+        LoadGameFileDialog();
+        loadPending = 0;
+        loadPath.Clear();
+        return;
+    }
+    InputRecording replay;
+    bool replayOk = true;
+    if (replayFilePending) replayOk = ReadReplayFile(replayFilePath.c_str(), &replay);
+    const bool loaded = replayOk && ReadSave(loadPath.c_str(), false);
+    if (!loaded) {
+        ShowError(kMsgErrorLoadingReplay);
+        // Nothing changed; a replay that depended on this load stops here
+        // rather than running on frames of another state.
+        if (replaying && !(loadPath == ReturnSavePath())) {
+            replaying = 0;
+            if (CurrentLevel && replayFrameRate) CurrentLevel->SetFrameRate(replayFrameRate);
+        }
+        replayFilePending = 0;
+        replayFilePath.Clear();
+        slowReplay = 0;
+        loadPending = 0;
+        loadPath.Clear();
+        return;
+    }
+    loadPending = 0;
+    loadPath.Clear();
+    replayPosition = 0;
+    if (replayFilePending) {
+        CurrentLevel->recording = std::move(replay);
+        replayFilePath.Clear();
+        replayFilePending = 0;
+    }
+    if (slowReplay) {
+        const std::uint32_t slow = CurrentLevel->nominalFrameRate / 4;
+        CurrentLevel->SetFrameRate(slow < 15 ? 15 : slow);
+        slowReplay = 0;
+    }
+}
+
+// ---- dialogs ----
+
+namespace {
+platform::FileDialogRequest DialogRequest(bool save, const char* filter, const char* pattern, const char* ext) {
+    platform::FileDialogRequest r;
+    r.save = save;
+    r.filterName = filter;
+    r.pattern = pattern;
+    r.defaultExtension = ext;
+    r.initialDirectory = platform::CurrentDirectory().value_or("");
+    r.mustExist = !save;
+    return r;
+}
+}  // namespace
+
+void KelGame::SaveGameFileDialog() {
+    std::string name;
+    if (!platform::GetFileDialogs().Ask(DialogRequest(true, "Saved Files (*.sav)", "*.sav", "sav"), &name)) return;
+    if (!EndsWith(name, ".sav") || !WriteSave(name.c_str(), kSaveTag)) ShowError(kMsgErrorSavingFile);
+}
+
+void KelGame::LoadGameFileDialog() {
+    std::string name;
+    if (!platform::GetFileDialogs().Ask(DialogRequest(false, "Load Files (*.sav)", "*.sav", "sav"), &name)) return;
+    if (!EndsWith(name, ".sav") || !ReadSave(name.c_str(), true)) ShowError(kMsgErrorLoadingFile);
+}
+
+void KelGame::SaveReplayFileDialog() {
+    std::string name;
+    if (!platform::GetFileDialogs().Ask(DialogRequest(true, "Saved Replays (*.rep)", "*.rep", "rep"), &name)) return;
+    if (!EndsWith(name, ".rep")) return ShowError(kMsgErrorSavingReplay);
+    SaveReplay(name.c_str());
+}
+
+void KelGame::LoadReplayFileDialog() {
+    std::string name;
+    if (!platform::GetFileDialogs().Ask(DialogRequest(false, "Load Replays (*.rep)", "*.rep", "rep"), &name)) return;
+    if (!EndsWith(name, ".rep")) return ShowError(kMsgErrorLoadingReplay);
+    StartReplayFromFile(name.c_str(), false);
+}
+
+void KelGame::SaveReplayDialog() {
+    recording = 0;
+    SaveReplayFileDialog();
+}
+
+void KelGame::LoadReplayDialog() {
+    recording = 0;
+    LoadReplayFileDialog();
+}
+
+// ---- recording and replay ----
+
+void KelGame::StartRecording() {
+    if (replaying || !CurrentLevel) return;
+    SetSaveRequest(StartSavePath().c_str());
+    CurrentLevel->recording.Clear();
+    recording = 1;
+}
+
+void KelGame::StopRecording() { recording = 0; }
+
+void KelGame::ReplayRecording(bool slow) {
+    // A replay in progress keeps the return save it began with.
+    if (replaying || !CurrentLevel || CurrentLevel->recording.keys.empty()) return;
+    SetSaveRequest(ReturnSavePath().c_str());
+    SetLoadRequest(StartSavePath().c_str());
+    recording = 0;
+    replaying = 1;
+    replayFrameRate = CurrentLevel->nominalFrameRate;
+    if (slow) slowReplay = 1;
+}
+
+void KelGame::StartReplayFromFile(const char* name, bool slow) {
+    if (replaying || !CurrentLevel) return;
+    if (!RequestReplayFile(name)) return;
+    SetSaveRequest(ReturnSavePath().c_str());
+    recording = 0;
+    replaying = 1;
+    replayFrameRate = CurrentLevel->nominalFrameRate;
+    if (slow) slowReplay = 1;
+}
+
+namespace {
+String CompanionName(const char* name) {
+    String companion;
+    const std::size_t n = std::strlen(name);
+    companion.AssignN(name, static_cast<std::uint32_t>(n >= 4 ? n - 4 : 0));
+    companion += ".sar";
+    return companion;
+}
+}  // namespace
+
+bool KelGame::RequestReplayFile(const char* name) {
+    recording = 0;
+    if (!name || !*name) return false;
+    const String companion = CompanionName(name);
+    // Both files are checked whole before the companion replaces the start save.
+    InputRecording check;
+    if (!ReadReplayFile(name, &check) || !ParseSave(companion.c_str())) {
+        ShowError(kMsgErrorLoadingReplay);
+        return false;
+    }
+    platform::CopyFile(Str(companion), Str(StartSavePath()));
+    SetLoadRequest(companion.c_str());
+    SetReplayFileRequest(name);
+    return true;
+}
+
+bool KelGame::SaveReplay(const char* name) {
+    if (!CurrentLevel || CurrentLevel->recording.keys.empty() || !name) return false;
+    recording = 0;
+    // The frames belong to this level; the start save must be this level's too.
+    if (ReadSaveLevelIndex(StartSavePath().c_str()) != static_cast<std::int32_t>(CurrentLevel->number) - 1) {
+        ShowError(kMsgErrorSavingReplay);
+        return false;
+    }
+    if (!platform::CopyFile(Str(StartSavePath()), Str(CompanionName(name))) ||
+        !WriteReplayFile(name, CurrentLevel->recording)) {
+        ShowError(kMsgErrorSavingReplay);
+        return false;
+    }
+    return true;
+}
+
+void KelGame::RecordFrame(const std::vector<std::uint8_t>& keys, std::uint8_t mouseFlags, const MouseMove& move) {
+    if (!recording || !CurrentLevel) return;
+    InputRecording& r = CurrentLevel->recording;
+    r.keys.push_back(keys);
+    r.mouseFlags.push_back(mouseFlags);
+    r.mouseMoves.push_back(move);
+}
+
+bool KelGame::TakeReplayFrame(bool abortKeyDown, std::vector<std::uint8_t>* keys, std::uint8_t* mouseFlags,
+                              MouseMove* move) {
+    if (!replaying || !CurrentLevel) return false;
+    const InputRecording& r = CurrentLevel->recording;
+    if (abortKeyDown || replayPosition >= r.keys.size() || replayPosition >= r.mouseFlags.size() ||
+        replayPosition >= r.mouseMoves.size()) {
+        EndReplay();
+        return false;
+    }
+    if (keys) *keys = r.keys[replayPosition];
+    if (mouseFlags) *mouseFlags = r.mouseFlags[replayPosition];
+    if (move) *move = r.mouseMoves[replayPosition];
+    ++replayPosition;
+    return true;
+}
+
+void KelGame::EndReplay() {
+    if (CurrentLevel && replayFrameRate) CurrentLevel->SetFrameRate(replayFrameRate);
+    replaying = 0;
+    SetLoadRequest(ReturnSavePath().c_str());
+}
+
+// ---- replay file ----
+
+bool WriteReplayFile(const char* path, const InputRecording& r) {
+    const String temporary = String(path) + ".tmp";
+    auto s = Stream::TryOpen(temporary.c_str(), 1);
+    if (!s) return false;
+    s->WriteBytes(kReplayTag, 7);
+    s->WriteU32(static_cast<std::uint32_t>(r.keys.size()));
+    for (const auto& frame : r.keys) {
+        s->WriteU32(static_cast<std::uint32_t>(frame.size()));
+        s->WriteBytes(frame.data(), static_cast<std::int32_t>(frame.size()));
+    }
+    s->WriteU32(static_cast<std::uint32_t>(r.mouseFlags.size()));
+    s->WriteBytes(r.mouseFlags.data(), static_cast<std::int32_t>(r.mouseFlags.size()));
+    s->WriteU32(static_cast<std::uint32_t>(r.mouseMoves.size()));
+    for (const MouseMove& m : r.mouseMoves) {
+        s->WriteI32(m.dx);
+        s->WriteI32(m.dy);
+        s->WriteI32(m.wheel);
+    }
+    const bool written = s->Close();
+    if (!written || !platform::RenameFile(Str(temporary), path)) {
+        platform::RemoveFile(Str(temporary));
+        return false;
+    }
+    return true;
+}
+
+bool ReadReplayFile(const char* path, InputRecording* out) {
+    auto s = path ? Stream::TryOpen(path, 0) : nullptr;
+    if (!s || !ReadTag(*s, kReplayTag)) return false;
+    InputRecording r;
+    // Each frame of keys is at least its count.
+    const std::uint32_t frames = s->ReadCount(4);
+    r.keys.resize(frames);
+    for (auto& frame : r.keys) {
+        frame.resize(s->ReadCount(1));
+        if (!s->ReadBytes(frame.data(), static_cast<std::int32_t>(frame.size()))) return false;
+    }
+    r.mouseFlags.resize(s->ReadCount(1));
+    if (!s->ReadBytes(r.mouseFlags.data(), static_cast<std::int32_t>(r.mouseFlags.size()))) return false;
+    r.mouseMoves.resize(s->ReadCount(12));
+    for (MouseMove& m : r.mouseMoves)
+        if (!(s->ReadI32(&m.dx) && s->ReadI32(&m.dy) && s->ReadI32(&m.wheel))) return false;
+    // The polls take one entry of each section per frame: they must agree.
+    if (s->Failed() || !s->AtEnd() || r.mouseFlags.size() != frames || r.mouseMoves.size() != frames) return false;
+    *out = std::move(r);
+    return true;
+}
