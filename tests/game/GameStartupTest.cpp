@@ -10,6 +10,8 @@
 
 #include "engine/core/DefinitionTables.h"
 #include "engine/core/EngineGlobals.h"
+#include "engine/frame/ApplicationGame.h"
+#include "engine/frame/GameEntry.h"
 #include "engine/platform/ResourcePack.h"
 #include "engine/world/GameFile.h"
 #include "engine/world/GameNode.h"
@@ -190,6 +192,31 @@ TEST(VariableArrayTest, AtGivesTheSpritesVariableOrAScratchZero) {
     EXPECT_EQ(VariableArray::At(&sprite, -1).ToInt(), 0);
     node notASprite;
     EXPECT_EQ(VariableArray::At(&notASprite, 0).ToInt(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+std::unique_ptr<ApplicationGame> NoGame() { return nullptr; }
+
+// The game takes the engine's slots only once the level code can make the
+// game object; before that the program keeps the engine's own level.
+TEST(InstallGameCallbacksTest, FillsTheSlotsOnlyWithAGameObjectFactory) {
+    const ApplicationGameFactory before = GetApplicationGameFactory();
+    SetApplicationGameFactory(nullptr);
+    GameCallbackSlots empty;
+    InstallGameCallbacks(empty);
+    EXPECT_EQ(empty.SetAssetPaths, nullptr);
+    EXPECT_EQ(empty.LoadGameVariables, nullptr);
+
+    SetApplicationGameFactory(&NoGame);
+    GameCallbackSlots filled;
+    InstallGameCallbacks(filled);
+    EXPECT_EQ(filled.SetAssetPaths, &SetAssetPaths);
+    EXPECT_EQ(filled.OnEngineShutdown, &OnEngineShutdown);
+    EXPECT_EQ(filled.LoadGameVariables, &LoadGameVariables);
+    SetApplicationGameFactory(before);
 }
 
 }  // namespace
