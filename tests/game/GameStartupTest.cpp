@@ -3,6 +3,7 @@
 // their callbacks, and a level started from its compiled scene.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -178,6 +179,34 @@ TEST_F(GameStartupTest, LevelStartReadsItsSpriteGraphics) {
     ASSERT_NE(FindAnimation(17, 1), nullptr);
     EXPECT_EQ(FindAnimation(18, 0), nullptr);
     level->ClearContents();
+}
+
+// Every level's compiled sprite graphics read through the engine's reader.
+TEST_F(GameStartupTest, EveryLevelsSpriteGraphicsRead) {
+    SceneFileWorld world;
+    SetSpriteWorld(&world);
+    struct Restore {
+        ~Restore() { SetSpriteWorld(nullptr); }
+    } restore;
+    StartUp();
+    for (std::int32_t k = 0; k < 23; ++k) {
+        GameNode* level = FindLevelByNumber(k);
+        ASSERT_NE(level, nullptr);
+        SCOPED_TRACE(level->name.c_str());
+        std::string resource = level->name.str();
+        for (char& c : resource) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const std::vector<std::uint8_t> scene = ReadBuilt("scenes/" + resource);
+        ASSERT_FALSE(scene.empty());
+        platform::RegisterResource("RCDATA", resource.c_str(), scene);
+        CurrentLevel = level;
+        level->Start();
+        const Animation* zero = FindAnimation(0, 0);
+        ASSERT_NE(zero, nullptr);
+        EXPECT_NE(FindFrame(0, 0, 0), nullptr);
+        level->ClearContents();
+        CurrentLevel = nullptr;
+        platform::UnregisterResource("RCDATA", resource.c_str());
+    }
 }
 
 TEST(VariableArrayTest, AtGivesTheSpritesVariableOrAScratchZero) {
