@@ -8,7 +8,11 @@
 #include <set>
 #include <string>
 
+#include <fstream>
+#include <iterator>
+
 #include "tools/formats/SceneFile.h"
+#include "tools/formats/SceneFileCodec.h"
 #include "tools/kelc/ArtSource.h"
 #include "tools/kelc/ContentBuild.h"
 #include "tools/kelc/GameSource.h"
@@ -156,6 +160,24 @@ TEST(LevelContentTest, EveryLevelCompilesWithAValidGraphicsEntryZero) {
             EXPECT_EQ(s.header.networkLevel, 0);
             EXPECT_EQ(s.maps[0].kind, kMasterMap);
         }
+    }
+}
+
+// What the build made and embeds: each level's scene file decodes whole and
+// holds what its source says.
+TEST(LevelContentTest, BuiltSceneFilesDecodeToTheirSources) {
+    for (const auto& [name, source] : Compiled().levels) {
+        SCOPED_TRACE(name);
+        std::ifstream in(std::string(QUORVEL_CONTENT_DIR) + "/scenes/" + SceneResourceName(name), std::ios::binary);
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+        ASSERT_FALSE(bytes.empty());
+        SceneFile decoded;
+        std::string error;
+        ASSERT_TRUE(DecodeSceneFile(bytes.data(), bytes.size(), &decoded, &error)) << error;
+        EXPECT_EQ(decoded.sprites.size(), source.scene.sprites.size());
+        EXPECT_EQ(decoded.texts.size(), source.scene.texts.size());
+        EXPECT_EQ(decoded.spriteData.size(), source.scene.spriteData.size());
+        EXPECT_EQ(decoded.sounds.size(), source.scene.sounds.size());
     }
 }
 
