@@ -94,7 +94,8 @@ public:
         return !failed_;
     }
     // Reads a reference that must be of class T (or null). An object of
-    // another class fails the read; an object made by this read is deleted.
+    // another class, or one whose data failed to load, fails the read; an
+    // object made by this read is then deleted.
     template <class T>
     bool ReadObjectAs(T** out) {
         static_assert(std::is_base_of_v<node, T>);
@@ -102,9 +103,12 @@ public:
         std::size_t tableBefore = objects_.size();
         node* n = ReadObject();
         if (!n) return !failed_;
-        if (T* t = dynamic_cast<T*>(n)) {
+        // An object whose own data failed is as unusable as one of another
+        // class: neither is handed out, and one made by this read is freed.
+        T* t = dynamic_cast<T*>(n);
+        if (t && !failed_) {
             *out = t;
-            return !failed_;
+            return true;
         }
         DiscardMismatch(n, tableBefore);
         return false;

@@ -84,6 +84,7 @@ Sprite::~Sprite() {
     Live().Remove(this);
     if (this != &DummySprite) {
         for (Sprite* s : Live().all) s->ForgetTouchedSprite(this);
+        ForgetTriggeringSpriteInLevel(this);
         SpriteWorld& world = GetSpriteWorld();
         if (world.GetMainCharacter() == this) world.SetMainCharacter(nullptr);
         world.SpriteRemoved(this);
