@@ -335,8 +335,10 @@ TEST_F(SpriteTest, SaveLoadRoundTripWithEveryOptionalPart) {
     EXPECT_STREQ(back.GetVariable(1)->ValueToText(), "two hundred");
     EXPECT_EQ(back.alarmCount, 1);
     EXPECT_EQ(back.touchedNames.size(), 2u);
-    ASSERT_EQ(back.hitFrameShapes.size(), 1u);
-    EXPECT_EQ(back.hitFrameShapes[0], loadedShape.get());
+    // The contact lists are scratch pointers into shapes nobody saves with
+    // the sprite: they come back empty, and nothing is made for them.
+    EXPECT_TRUE(back.hitFrameShapes.empty());
+    EXPECT_TRUE(back.mapContacts.empty());
     ASSERT_EQ(back.touchedSprites.size(), 1u);
     EXPECT_EQ(back.touchedSprites[0], loadedOther.get());
     EXPECT_EQ(back.pattern.vector, 2);
