@@ -23,6 +23,7 @@ LevelRecord::LevelRecord() = default;
 LevelRecord::~LevelRecord() = default;
 
 GameNode::GameNode() {
+    viewPort.SetScrollBox(0, 0, 640, 480);
     SetFrameRate(60);
     CreateFpsVariable();
 }
@@ -41,11 +42,13 @@ void GameNode::SetFrameRate(std::uint32_t n) {
 
 void GameNode::SetWorldWidth(std::uint32_t w) {
     worldWidth = w;
+    viewPort.SetWorldWidth(static_cast<float>(w));
     GetLevelHooks().SetViewPortWorldSize(*this, static_cast<float>(worldWidth), static_cast<float>(worldHeight));
 }
 
 void GameNode::SetWorldHeight(std::uint32_t h) {
     worldHeight = h;
+    viewPort.SetWorldHeight(static_cast<float>(h));
     GetLevelHooks().SetViewPortWorldSize(*this, static_cast<float>(worldWidth), static_cast<float>(worldHeight));
 }
 
@@ -148,6 +151,8 @@ void GameNode::Start() {
 void GameNode::ClearContents() {
     LevelHooks& hooks = GetLevelHooks();
     MainCharacter = nullptr;
+    viewPort.SetX(0);
+    viewPort.SetY(0);
     hooks.ResetViewPort(*this);
     counters.fill(0);
     escapeQuits = 0;

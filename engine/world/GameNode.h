@@ -14,6 +14,7 @@
 #include "engine/core/FunctionTypes.h"
 #include "engine/core/Node.h"
 #include "engine/core/String.h"
+#include "engine/world/ViewPort.h"
 
 struct LevelRecord;
 
@@ -125,6 +126,8 @@ public:
     NodeList maps;
     std::array<NodeList, kDisplayListCount> displayLists;
     NodeList variables, sounds, streamedSounds, midiFiles, particleSystems;
+    // The visible window onto the world.
+    ViewPort viewPort;
     std::uint8_t exitCalled = 0;
     std::uint32_t frameRate = 60, nominalFrameRate = 60, elapsed = 0, framePeriod = 16;
     InputRecording recording;
