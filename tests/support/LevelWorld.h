@@ -104,6 +104,12 @@ public:
     std::int32_t ScreenWidth() override { return ::BackSurface ? ::BackSurface->Width() : 0; }
     std::int32_t ScreenHeight() override { return ::BackSurface ? ::BackSurface->Height() : 0; }
     platform::Surface* BackSurface() override { return ::BackSurface; }
+    void DrawWorldLine(float x0, float y0, float x1, float y1, platform::Colorref c) override {
+        if (!::BackSurface) return;
+        const float vx = ViewportX(), vy = ViewportY();
+        ::BackSurface->DrawLine(TruncateToInt(x0 - vx), TruncateToInt(y0 - vy), TruncateToInt(x1 - vx),
+                                TruncateToInt(y1 - vy), platform::PixelFromColorref(c));
+    }
 };
 
 class Particles : public ParticleWorld {
