@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <memory>
 
+#include <sanitizer/lsan_interface.h>
+
 #include "engine/core/Stream.h"
+#include "engine/core/Variable.h"
 #include "engine/platform/FatalSink.h"
 #include "engine/world/GameNode.h"
 #include "engine/world/KelCursor.h"
@@ -19,6 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         w->maps.AddBitmap("BACK", 64, 48, 0x00303030);
         w->maps.AddBitmap("PANEL", 32, 16, 0x00505050);
         w->maps.AddBitmap("SKY", 16, 8, 0x00707070);
+        // The font configuration is loaded once for the process and kept.
+        __lsan::ScopedDisabler keep;
+        Variable warm;
+        warm.SetFontName("Arial");
         return w;
     }();
     (void)world;
