@@ -21,5 +21,5 @@ void ReadSceneBlock(Stream& stream, const char* fileName, GameNode* level);
 constexpr std::uint32_t kMaxSceneFrameRate = 1000;
 constexpr std::uint32_t kMaxSceneCellSize = 65536;
 constexpr std::uint32_t kMaxSceneParticles = 1u << 16;
-constexpr std::uint32_t kMaxSceneSpriteVariables = 4096;
+constexpr std::uint32_t kMaxSceneSpriteVariables = 64;
 constexpr float kMaxSceneCoordinate = 1.0e7f;
