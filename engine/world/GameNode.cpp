@@ -227,10 +227,14 @@ void LoadListOfClass(NodeList& list, Stream& stream, const char* className, std:
     const std::uint32_t n = stream.ReadCount(4);
     for (std::uint32_t i = 0; i < n && !stream.Failed(); ++i) {
         node* element = stream.ReadObject();
+        const bool made = stream.LastReadMadeObject();
         if (!element) continue;
         if (std::strcmp(element->GetClassName(), className) != 0 || element->next || element->prev ||
-            (displayList >= 0 && GetLevelHooks().SpriteDisplayList(element) != displayList)) {
+            (displayList >= 0 && GetLevelHooks().SpriteDisplayList(element) != displayList) ||
+            !stream.ClaimObject(element)) {
             stream.MarkFailed();
+            // An object this read made has no other owner to free it.
+            if (made && !element->next && !element->prev) delete element;
             return;
         }
         list.PushFront(element);
@@ -340,10 +344,11 @@ std::unique_ptr<LevelRecord> GameNode::ReadRecord(Stream& s) {
     // The main character's record comes first; the display list that holds it
     // must name it again below.
     node* main = s.ReadObject();
+    const bool fresh = s.LastReadMadeObject();
+    // Until a display list takes it, the main character belongs to nobody.
+    std::unique_ptr<node> mainGuard(main && fresh && !main->next ? main : nullptr);
     if (s.Failed() || (main && std::strcmp(main->GetClassName(), hooks.ClassName(LevelObjectKind::kSprite)) != 0))
         return fail();
-    // Until a display list takes it, the main character belongs to nobody.
-    std::unique_ptr<node> mainGuard(main && !main->next ? main : nullptr);
     std::uint8_t hasCursor = 0;
     if (!ReadFlag(s, &hasCursor)) return fail();
     g.assetPath.Clear();

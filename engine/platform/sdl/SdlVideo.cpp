@@ -175,6 +175,14 @@ void SdlVideo::SetGammaRamp(const GammaRamp16& ramp) {
 
 void SdlVideo::Pump() {
     if (!videoStarted_) return;
+    // While the engine holds the mouse, the pointer is captured and hidden and
+    // only relative motion arrives (the engine draws its own cursor); released,
+    // the system pointer is back for dialogs and other windows.
+    {
+        static int relative = -1;
+        const int wanted = MouseDevice().IsAcquired() && HasMainWindow() ? 1 : 0;
+        if (wanted != relative && SDL_SetRelativeMouseMode(wanted ? SDL_TRUE : SDL_FALSE) == 0) relative = wanted;
+    }
     if (closeSignalled) {
         closeSignalled = 0;
         events_.push_back({WindowEventType::CloseRequested});
