@@ -36,6 +36,7 @@ public:
     bool HasGammaControl() const override { return renderer_ && !windowed_; }
     void SetGammaRamp(const GammaRamp16& ramp) override;
     bool PollWindowEvent(WindowEvent* event) override;
+    void PumpEvents() override { Pump(); }
     void ShowSystemCursor(bool show) override;
     void ShowMessageBox(const std::string& caption, const std::string& text, MessageIcon icon) override;
     void BeginModalUi() override;
