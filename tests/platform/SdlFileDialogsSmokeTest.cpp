@@ -72,6 +72,19 @@ int RunDialogs(const std::string& folder) {
     path = "unchanged";
     if (dialogs->Ask(SaveRequest(folder), &path)) return 19;
     if (path != "unchanged") return 20;
+
+    // Opening a missing file is refused; Enter takes the message away.
+    platform::FileDialogRequest open = SaveRequest(folder);
+    open.save = false;
+    open.mustExist = true;
+    dialogs->onFrame = [](int frame) {
+        if (frame == 3) PushTextInput("nothere");
+        if (frame == 6) PushKeyPress(SyntheticKey::Enter);
+        if (frame == 9) PushKeyPress(SyntheticKey::Enter);
+        if (frame == 12) PushKeyPress(SyntheticKey::Escape);
+    };
+    if (dialogs->Ask(open, &path)) return 21;
+    if (path != "unchanged") return 22;
     dialogs->onFrame = nullptr;
     video.DestroyMainWindow();
     return 0;
@@ -101,5 +114,5 @@ TEST(SdlFileDialogs, EscapeCancelsAndATypedNameIsTheAnswerUnderXvfb) {
     }
     EXPECT_EQ(testsupport::WaitFor(child, 120000), 0)
         << "10 not installed, 11/12 no window, 13 no events, 14/15 Escape did not cancel, 16/17 typed name lost, "
-           "18 no file, 19/20 Enter replaced a file, 30/31 failed";
+           "18 no file, 19/20 Enter replaced a file, 21/22 a missing file opened, 30/31 failed";
 }
