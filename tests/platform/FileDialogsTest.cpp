@@ -23,14 +23,14 @@ private:
 TEST_F(FileDialogsInstall, HeadlessBackendAnswersFromItsScriptWhileItLives) {
     {
         platform::HeadlessVideo video;
-        ASSERT_EQ(&platform::GetFileDialogs(), &video.FileDialogs());
-        video.FileDialogs().Answer("slot.sav");
+        ASSERT_EQ(&platform::GetFileDialogs(), &video.ScriptedDialogs());
+        video.ScriptedDialogs().Answer("slot.sav");
         std::string path;
         EXPECT_TRUE(platform::GetFileDialogs().Ask({}, &path));
         EXPECT_EQ(path, "slot.sav");
         EXPECT_FALSE(platform::GetFileDialogs().Ask({}, &path));  // the script ran out: cancelled
         platform::GetFileDialogs().ShowError("Error", "bad file");
-        ASSERT_EQ(video.FileDialogs().Errors().size(), 1u);
+        ASSERT_EQ(video.ScriptedDialogs().Errors().size(), 1u);
     }
     EXPECT_FALSE(platform::FileDialogsInstalled());
 }

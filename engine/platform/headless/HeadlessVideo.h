@@ -72,7 +72,7 @@ public:
     const std::string& Title() const { return title_; }
     std::int32_t SetModeCalls() const { return setModeCalls_; }
     // The open/save dialogs' script and their error boxes.
-    ScriptedFileDialogs& FileDialogs() { return dialogs_; }
+    ScriptedFileDialogs& ScriptedDialogs() { return dialogs_; }
 
 private:
     bool hasWindow_ = false;
