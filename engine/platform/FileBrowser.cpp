@@ -137,7 +137,8 @@ BrowseResult FileBrowser::Submit(const std::string& typedName) {
         if (!SetDirectory(full)) return Refusal(full + "\nThe folder cannot be opened.");
         return {BrowseOutcome::OpenedFolder, directory_, {}};
     }
-    if (name.back() == '/' || full == "/") return Refusal(full + "\nThe folder does not exist.\nCheck the path and try again.");
+    if (name.back() == '/')
+        return Refusal(full + "\nThe folder does not exist.\nCheck the path and try again.");
 
     const std::string& ext = request_.defaultExtension;
     const std::string dotExt = ext.empty() ? std::string() : "." + ext;

@@ -23,8 +23,8 @@ TEST(FilePattern, MatchesLikeTheDialogFilters) {
     };
     const Case cases[] = {
         {"game.sav", "*.sav", true},
-        {"GAME.SAV", "*.sav", true},         // case is ignored
-        {"game.sav.bak", "*.sav", false},    // the whole name must match
+        {"GAME.SAV", "*.sav", true},       // case is ignored
+        {"game.sav.bak", "*.sav", false},  // the whole name must match
         {"sav", "*.sav", false},
         {".sav", "*.sav", true},
         {"run.rep", "*.sav;*.rep", true},    // several patterns
@@ -32,11 +32,12 @@ TEST(FilePattern, MatchesLikeTheDialogFilters) {
         {"run.txt", "*.sav;*.rep", false},
         {"a.sav", "?.sav", true},
         {"ab.sav", "?.sav", false},
-        {"noext", "*.*", true},              // every file
+        {"noext", "*.*", true},  // every file
         {"anything", "", true},
         {"a*b", "a\\*b", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(platform::MatchesFilePattern(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::MatchesFilePattern(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;
 }
 
 TEST(FilePattern, ManyStarsOnALongNameFinish) {

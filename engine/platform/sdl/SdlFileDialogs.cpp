@@ -66,8 +66,8 @@ public:
         ImGui::AlignTextToFramePadding();
         ImGui::TextUnformatted(browser_.Directory().c_str());
 
-        const float footer = ImGui::GetFrameHeightWithSpacing() * 2 + ImGui::GetTextLineHeightWithSpacing() +
-                             style.ItemSpacing.y;
+        const float footer =
+            ImGui::GetFrameHeightWithSpacing() * 2 + ImGui::GetTextLineHeightWithSpacing() + style.ItemSpacing.y;
         ImGui::BeginChild("##entries", ImVec2(0, -footer), true);
         if (browser_.ListFailed()) ImGui::TextDisabled("This folder cannot be read.");
         const auto& entries = browser_.Entries();
@@ -126,7 +126,8 @@ private:
     void Submit() {
         const BrowseResult r = browser_.Submit(name_);
         switch (r.outcome) {
-            case BrowseOutcome::Nothing: break;
+            case BrowseOutcome::Nothing:
+                break;
             case BrowseOutcome::OpenedFolder:
                 name_[0] = 0;
                 selected_ = -1;
