@@ -9,11 +9,15 @@
 #include "engine/core/TextWorld.h"
 #include "engine/core/Variable.h"
 #include "engine/platform/FatalSink.h"
+#include "engine/platform/Surface.h"
 
 namespace {
 
 struct FuzzWorld : TextWorld {
     std::uint8_t mapTag = 0;
+    platform::Surface surface{96, 64};
+    bool withSurface = false;
+    platform::Surface* BackSurface() override { return withSurface ? &surface : nullptr; }
     Map* FindMapByName(const char* name) override {
         return name && name[0] == 'h' ? reinterpret_cast<Map*>(&mapTag) : nullptr;
     }
@@ -44,11 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     (void)installed;
     if (size > (1u << 20)) return 0;
+    // Every fourth input also builds fonts and draws on a back buffer.
+    world.withSurface = size > 0 && data[size - 1] % 4 == 0;
     auto stream = Stream::FromMemory(data, static_cast<std::uint32_t>(size));
     try {
         Variable v;
         v.Load(*stream);
-        for (auto& e : v.charExtents) e = platform::TextSize{7, 9};
+        if (!world.withSurface)
+            for (auto& e : v.charExtents) e = platform::TextSize{7, 9};
         v.PlaceCharacters();
         for (int i = 0; i < 6; ++i) v.StepEffect();
         v.CountLines();

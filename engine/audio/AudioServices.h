@@ -22,6 +22,23 @@ public:
     virtual void PlaySound(node* /*sound*/) {}
     // The name of a sound that FindSoundByName returned ("" for none).
     virtual const char* SoundName(const node* /*sound*/) { return ""; }
+
+    // A level's music, made from its scene file: a streamed sound or a MIDI
+    // piece added to the current level when its resource or file exists
+    // (false, nothing made, otherwise).
+    virtual bool CreateStreamedSound(const char* /*name*/, const char* /*fileName*/, std::uint8_t /*loop*/) {
+        return false;
+    }
+    virtual bool CreateMidiFile(const char* /*name*/, const char* /*fileName*/, std::uint8_t /*flag*/) {
+        return false;
+    }
+    // Starts the current level's streamed sound or MIDI piece of that name; a
+    // name the level lacks plays nothing.
+    virtual void PlayStreamedSound(const char* /*name*/) {}
+    virtual void PlayMidiFile(const char* /*name*/) {}
+    // Starts again every MIDI piece of the current level that is flagged as
+    // playing but has stopped (after a display switch).
+    virtual void RestartStoppedMidiFiles() {}
 };
 
 // The installed service (never null; the null service by default). Not owned.

@@ -10,6 +10,7 @@ constexpr std::array<const char*, kEngineMessageCount> MakeTable() {
     t[kMsgErrorSavingReplay] = "Error saving replay file.";
     t[kMsgErrorLoadingReplay] = "Error loading replay file.";
     t[kMsgCorruptSpriteData] = "The sprite data of the scene file %s is corrupt: %s.";
+    t[kMsgCorruptScene] = "The scene file %s is corrupt: %s.";
     t[kMsgMapBitmapMissing] = "The bitmap file %s does not exist.";
     t[kMsgMapBitmapUnreadable] = "Error loading the %s bitmap file.";
     t[kMsgMasterMapTooSmall] =

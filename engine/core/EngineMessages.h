@@ -11,6 +11,7 @@ extern const std::array<const char*, kEngineMessageCount> EngineMessageTable;
 enum EngineMessageSlot : int {
     kMsgMainCharacterOutsideBox = 27,
     kMsgCorruptSpriteData = 70,
+    kMsgCorruptScene = 71,
     kMsgInternalError = 103,
     kMsgMapBitmapMissing = 13,
     kMsgMapBitmapUnreadable = 14,

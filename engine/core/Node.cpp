@@ -121,7 +121,7 @@ void NodeList::Load(Stream& stream) {
         if (!element) continue;
         // A back-reference to an object that already sits in a list cannot
         // be linked twice: the data is corrupt.
-        if (element->next || element->prev || element == this) {
+        if (element->next || element->prev || element == this || !stream.ClaimObject(element)) {
             stream.MarkFailed();
             break;
         }

@@ -81,7 +81,7 @@ void LoadListOf(NodeList& list, Stream& stream) {
         T* element = nullptr;
         const bool complete = stream.ReadObjectAs(&element);
         if (!element) continue;
-        if (element->next || element->prev) {
+        if (element->next || element->prev || !stream.ClaimObject(element)) {
             stream.MarkFailed();
             break;
         }

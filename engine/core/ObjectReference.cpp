@@ -30,6 +30,7 @@ void Stream::WriteObject(const node* object) {
 }
 
 node* Stream::ReadObject() {
+    lastReadMade_ = false;
     if (failed_) return nullptr;
     const std::uint32_t start = Tell();
     std::uint32_t head = 0;
@@ -63,6 +64,7 @@ node* Stream::ReadObject() {
     ++depth_;
     object->Load(*this);
     --depth_;
+    lastReadMade_ = true;
     return object;
 }
 
@@ -98,7 +100,7 @@ bool Stream::ReadObjectChecked(node** out, const char* className, bool fresh) {
     const bool madeHere = objects_.size() > tableBefore && objects_[tableBefore].second == n;
     const char* actual = n->GetClassName();
     const bool classOk = !className || (actual && std::strcmp(actual, className) == 0);
-    if (classOk && !failed_ && (madeHere || !fresh)) {
+    if (classOk && !failed_ && (madeHere || !fresh) && (!fresh || ClaimObject(n))) {
         *out = n;
         return true;
     }
@@ -115,4 +117,15 @@ node* Stream::ReadBorrowedObject() {
         return nullptr;
     }
     return n;
+}
+
+bool Stream::ClaimObject(const node* object) {
+    if (!object) return true;
+    for (const node* c : claimed_)
+        if (c == object) {
+            failed_ = true;
+            return false;
+        }
+    claimed_.push_back(object);
+    return true;
 }

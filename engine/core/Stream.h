@@ -94,7 +94,8 @@ public:
         return !failed_;
     }
     // Reads a reference that must be of class T (or null). An object of
-    // another class fails the read; an object made by this read is deleted.
+    // another class, or one whose data failed to load, fails the read; an
+    // object made by this read is then deleted.
     template <class T>
     bool ReadObjectAs(T** out) {
         static_assert(std::is_base_of_v<node, T>);
@@ -102,9 +103,12 @@ public:
         std::size_t tableBefore = objects_.size();
         node* n = ReadObject();
         if (!n) return !failed_;
-        if (T* t = dynamic_cast<T*>(n)) {
+        // An object whose own data failed is as unusable as one of another
+        // class: neither is handed out, and one made by this read is freed.
+        T* t = dynamic_cast<T*>(n);
+        if (t && !failed_) {
             *out = t;
-            return !failed_;
+            return true;
         }
         DiscardMismatch(n, tableBefore);
         return false;
@@ -126,7 +130,7 @@ public:
             return false;
         }
         T* t = dynamic_cast<T*>(n);
-        if (t && !failed_) {
+        if (t && !failed_ && ClaimObject(t)) {
             *out = t;
             return true;
         }
@@ -140,6 +144,15 @@ public:
     // null.
     node* ReadBorrowedObject();
 
+    // Ownership within one stream: an object may be met first where it is
+    // only referred to and be taken later by its owner (a list, a parent),
+    // but it can have one owner only. Owners claim what they take; a second
+    // claim of the same object marks the stream failed and answers false, so
+    // no file can make two owners delete one object.
+    bool ClaimObject(const node* object);
+    // Whether the last ReadObject made its object (rather than answering null
+    // or an object met before in this stream).
+    bool LastReadMadeObject() const { return lastReadMade_; }
     // Reads a reference to an object of the named class (or null); a back-
     // reference is fine. Another class fails the read, and an object made by
     // this read is deleted together with everything the read made, unless
@@ -176,6 +189,8 @@ private:
     bool reading_ = true;
     std::vector<std::pair<std::uint32_t, const node*>> objects_;
     std::uint32_t lastId_ = 0;
+    std::vector<const node*> claimed_;
+    bool lastReadMade_ = false;
     bool resource_ = false;
     const std::uint8_t* base_ = nullptr;
     std::vector<std::uint8_t> owned_;

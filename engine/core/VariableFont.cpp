@@ -5,6 +5,7 @@
 
 #include "engine/core/TextWorld.h"
 #include "engine/core/Variable.h"
+#include "engine/core/VariableMath.h"
 
 void Variable::FillFontDescription() {
     logFont.escapement = 0;
@@ -31,10 +32,12 @@ void Variable::RebuildFontParts(unsigned parts) {
     if (!surface) return;
     platform::TextDevice dc(*surface);
     constexpr double kPerPoint = -1.0 / 72.0;
+    // Sizes from a save file may be anything: the conversions saturate.
     if (parts & kFontHeight)
-        logFont.height = static_cast<std::int32_t>(dc.LogPixelsY() * static_cast<double>(fontHeight) * kPerPoint);
+        logFont.height = textmath::Truncate32(dc.LogPixelsY() * static_cast<double>(fontHeight) * kPerPoint);
     if (parts & kFontWidth)
-        logFont.width = static_cast<std::int32_t>(static_cast<double>(dc.LogPixelsX() * fontWidth) * kPerPoint);
+        logFont.width =
+            textmath::Truncate32(static_cast<double>(static_cast<std::int64_t>(dc.LogPixelsX()) * fontWidth) * kPerPoint);
     if (parts & kFontWeight) logFont.weight = fontWeight;
     if (parts & kFontFace) logFont.SetFaceName(fontName.c_str());
     if (parts & kFontItalic) logFont.italic = static_cast<std::uint8_t>(italic);

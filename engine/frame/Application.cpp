@@ -14,6 +14,7 @@
 #include "engine/frame/DebugDraw.h"
 #include "engine/frame/Display.h"
 #include "engine/frame/EngineInput.h"
+#include "engine/frame/InputDevices.h"
 #include "engine/frame/LoadingScreen.h"
 #include "engine/frame/ScreenEffectHooks.h"
 #include "engine/network/NetworkServices.h"
@@ -166,6 +167,7 @@ void Shutdown(const RunOptions& options) {
     if (platform::Video().HasMainWindow()) platform::Video().DestroyMainWindow();
     InstanceMutex.Release();
     Input().Unacquire();
+    CloseInputDevices();
 }
 
 }  // namespace
@@ -339,7 +341,8 @@ int RunApplication(const std::vector<std::string>& arguments) {
     CreateScreenEffects();
     TheDebugDraw = new DebugDraw();
     TheApplicationGame->SelectFirstLevel();
-    Input().Acquire();
+    // The keyboard, then the mouse, kept inside the client area (the picture's size).
+    OpenInputDevices(Rect{0, 0, static_cast<std::int32_t>(ScreenWidth), static_cast<std::int32_t>(ScreenHeight)});
     if (GameCallbacks.OnEngineReady) GameCallbacks.OnEngineReady();
 
     RunMainLoop(options);

@@ -1,5 +1,84 @@
 #include "engine/frame/InputHost.h"
 
+#include <algorithm>
+
+#include "engine/world/GameNode.h"
+#include "engine/world/KelGame.h"
+#include "engine/world/SpriteWorld.h"
+
+namespace {
+// The recording arrays grow by 10 elements at a time.
+template <class V>
+void GrowForOneMore(V& v) {
+    if (v.size() == v.capacity()) v.reserve(v.capacity() + 10);
+}
+}  // namespace
+
+bool InputHost::IsRecording() const { return TheGame && TheGame->recording; }
+bool InputHost::IsReplaying() const { return TheGame && TheGame->replaying; }
+std::uint32_t InputHost::ReplayAbortKey() const { return TheGame ? TheGame->replayAbortKey : 62; }
+
+void InputHost::RecordMouseFrame(const RecordedMouse& frame) {
+    if (!CurrentLevel) return;
+    InputRecording& r = CurrentLevel->recording;
+    GrowForOneMore(r.mouseFlags);
+    GrowForOneMore(r.mouseMoves);
+    r.mouseFlags.push_back(frame.flags);
+    MouseMove move;
+    move.dx = frame.x;
+    move.dy = frame.y;
+    move.wheel = frame.wheel;
+    r.mouseMoves.push_back(move);
+}
+
+void InputHost::RecordKeyFrame(const std::vector<std::uint8_t>& heldKeys) {
+    if (!CurrentLevel) return;
+    auto& keys = CurrentLevel->recording.keys;
+    GrowForOneMore(keys);
+    keys.push_back(heldKeys);
+}
+
+std::uint32_t InputHost::MouseFrameCount() const {
+    if (!CurrentLevel) return 0;
+    const InputRecording& r = CurrentLevel->recording;
+    return static_cast<std::uint32_t>(std::min(r.mouseFlags.size(), r.mouseMoves.size()));
+}
+
+std::uint32_t InputHost::KeyFrameCount() const {
+    return CurrentLevel ? static_cast<std::uint32_t>(CurrentLevel->recording.keys.size()) : 0;
+}
+
+RecordedMouse InputHost::MouseFrame(std::uint32_t i) const {
+    RecordedMouse out;
+    if (i >= MouseFrameCount()) return out;
+    const InputRecording& r = CurrentLevel->recording;
+    out.flags = r.mouseFlags[i];
+    out.x = r.mouseMoves[i].dx;
+    out.y = r.mouseMoves[i].dy;
+    out.wheel = r.mouseMoves[i].wheel;
+    return out;
+}
+
+std::vector<std::uint8_t> InputHost::KeyFrame(std::uint32_t i) const {
+    if (i >= KeyFrameCount()) return {};
+    return CurrentLevel->recording.keys[i];
+}
+
+float InputHost::ViewportX() const { return GetSpriteWorld().ViewportX(); }
+float InputHost::ViewportY() const { return GetSpriteWorld().ViewportY(); }
+
+void InputHost::RestoreReplayFrameRate() {
+    if (TheGame && CurrentLevel && TheGame->replayFrameRate) CurrentLevel->SetFrameRate(TheGame->replayFrameRate);
+}
+
+void InputHost::ClearReplaying() {
+    if (TheGame) TheGame->replaying = 0;
+}
+
+void InputHost::SetLoadRequest(const String& path) {
+    if (TheGame) TheGame->SetLoadRequest(path.c_str());
+}
+
 namespace {
 InputHost defaultHost;
 InputHost* installed = nullptr;

@@ -1,35 +1,60 @@
 #pragma once
 // What the mouse and the keyboard need of the game object, the current level
-// and its viewport: whether input is recorded or replayed, where the current
-// level keeps its recording, the viewport's position, and the steps that end
-// a replay. The game object installs its implementation; without one the
-// devices run live, record nothing and see the viewport at (0, 0).
+// and its viewport: whether input is recorded or replayed, the current
+// level's recording (each device appends and reads its own part of a frame),
+// the viewport's position, and the steps that end a replay. The defaults
+// work on TheGame, CurrentLevel and the sprites' viewport; tests install
+// their own.
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/String.h"
 
-class InputRecording;
+// Mouse flag bits of a recorded frame.
+constexpr std::uint8_t kRecordButton0 = 1;
+constexpr std::uint8_t kRecordButton1 = 2;
+constexpr std::uint8_t kRecordMovedX = 4;
+constexpr std::uint8_t kRecordMovedY = 8;
+constexpr std::uint8_t kRecordWheel = 16;
+constexpr std::uint8_t kRecordButton2 = 32;
+
+struct RecordedMouse {
+    std::uint8_t flags = 0;
+    std::int32_t x = 0;  // the frame's summed movements
+    std::int32_t y = 0;
+    std::int32_t wheel = 0;
+};
 
 class InputHost {
 public:
     virtual ~InputHost() = default;
-    virtual bool IsRecording() const { return false; }
-    virtual bool IsReplaying() const { return false; }
+    virtual bool IsRecording() const;
+    virtual bool IsReplaying() const;
     // Key code that ends a replay (F4).
-    virtual std::uint32_t ReplayAbortKey() const { return 62; }
-    // The current level's recording, or null without a level.
-    virtual InputRecording* CurrentRecording() { return nullptr; }
+    virtual std::uint32_t ReplayAbortKey() const;
+
+    // The current level's recording (nothing without a level).
+    virtual void RecordMouseFrame(const RecordedMouse& frame);
+    virtual void RecordKeyFrame(const std::vector<std::uint8_t>& heldKeys);
+    // Frames each device can replay: the mouse needs both its flags and its move.
+    virtual std::uint32_t MouseFrameCount() const;
+    virtual std::uint32_t KeyFrameCount() const;
+    // Frame i (below the count).
+    virtual RecordedMouse MouseFrame(std::uint32_t i) const;
+    virtual std::vector<std::uint8_t> KeyFrame(std::uint32_t i) const;
+
     // The current level's viewport position.
-    virtual float ViewportX() const { return 0.0f; }
-    virtual float ViewportY() const { return 0.0f; }
+    virtual float ViewportX() const;
+    virtual float ViewportY() const;
+
     // The end of a replay: the level's frame rate goes back to the rate kept
     // when the replay started; the replaying state is cleared; a load of the
     // saved state is requested for the next frame.
-    virtual void RestoreReplayFrameRate() {}
-    virtual void ClearReplaying() {}
-    virtual void SetLoadRequest(const String& path) { (void)path; }
+    virtual void RestoreReplayFrameRate();
+    virtual void ClearReplaying();
+    virtual void SetLoadRequest(const String& path);
 };
 
-// The installed host, or a default one. Not owned; nullptr restores the default.
+// The installed host, or the default one. Not owned; nullptr restores the default.
 InputHost& GetInputHost();
 void SetInputHost(InputHost* host);

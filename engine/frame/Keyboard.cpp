@@ -4,7 +4,6 @@
 
 #include "engine/core/EngineGlobals.h"
 #include "engine/frame/InputHost.h"
-#include "engine/frame/InputRecording.h"
 
 Keyboard* TheKeyboard = nullptr;
 
@@ -73,16 +72,14 @@ std::uint32_t Keyboard::Poll(KeyEvent* events) {
     }
     InputHost& host = GetInputHost();
     if (host.IsRecording()) {
-        if (InputRecording* rec = host.CurrentRecording()) {
-            std::vector<std::uint8_t> held;
-            held.reserve(10);
-            for (std::uint32_t code = 0; code < 256; ++code) {
-                if (!keys[code].down) continue;
-                if (held.size() == held.capacity()) held.reserve(held.capacity() + 10);
-                held.push_back(static_cast<std::uint8_t>(code));
-            }
-            rec->AppendKeys(std::move(held));
+        std::vector<std::uint8_t> held;
+        held.reserve(10);
+        for (std::uint32_t code = 0; code < 256; ++code) {
+            if (!keys[code].down) continue;
+            if (held.size() == held.capacity()) held.reserve(held.capacity() + 10);
+            held.push_back(static_cast<std::uint8_t>(code));
         }
+        host.RecordKeyFrame(held);
     }
     UpdateKeyRecords(keys, 256);
     return written;
@@ -95,8 +92,7 @@ bool Keyboard::ReplayPoll(std::uint32_t itemCount) {
         if (item.offset <= 0xFF) keys[item.offset].down = (item.data & platform::kItemDown) ? 1 : 0;
     }
     InputHost& host = GetInputHost();
-    InputRecording* rec = host.CurrentRecording();
-    const std::uint32_t frames = rec ? rec->KeyFrameCount() : 0;
+    const std::uint32_t frames = host.KeyFrameCount();
     if (replayFrame >= frames || IsKeyDown(host.ReplayAbortKey())) {
         host.RestoreReplayFrameRate();
         replayFrame = 0;
@@ -112,7 +108,7 @@ bool Keyboard::ReplayPoll(std::uint32_t itemCount) {
         return false;
     }
     for (KeyRecord& k : keys) k.down = 0;
-    for (std::uint8_t code : rec->KeyFrame(replayFrame)) keys[code].down = 1;
+    for (std::uint8_t code : host.KeyFrame(replayFrame)) keys[code].down = 1;
     ++replayFrame;
     return true;
 }

@@ -5,7 +5,6 @@
 
 #include "engine/core/Stream.h"
 #include "engine/frame/InputHost.h"
-#include "engine/frame/InputRecording.h"
 #include "engine/frame/Keyboard.h"
 
 Mouse* TheMouse = nullptr;
@@ -178,19 +177,16 @@ void Mouse::LivePoll(const platform::DeviceItem* items, std::uint32_t n, MouseEv
     }
     InputHost& host = GetInputHost();
     if (host.IsRecording()) {
-        if (InputRecording* rec = host.CurrentRecording()) {
-            if (movedX) flags |= kRecordMovedX;
-            if (movedY) flags |= kRecordMovedY;
-            if (wheelMoved) flags |= kRecordWheel;
-            rec->AppendMouse(flags, MouseMoveRecord{Truncate(sumX), Truncate(sumY), Truncate(sumWheel)});
-        }
+        if (movedX) flags |= kRecordMovedX;
+        if (movedY) flags |= kRecordMovedY;
+        if (wheelMoved) flags |= kRecordWheel;
+        host.RecordMouseFrame(RecordedMouse{flags, Truncate(sumX), Truncate(sumY), Truncate(sumWheel)});
     }
 }
 
 bool Mouse::ReplayPoll() {
     InputHost& host = GetInputHost();
-    InputRecording* rec = host.CurrentRecording();
-    const std::uint32_t frames = rec ? rec->MouseFrameCount() : 0;
+    const std::uint32_t frames = host.MouseFrameCount();
     const bool abort = TheKeyboard && TheKeyboard->WasKeyPressed(host.ReplayAbortKey());
     if (replayFrame >= frames || abort) {
         host.RestoreReplayFrameRate();
@@ -199,8 +195,8 @@ bool Mouse::ReplayPoll() {
         return false;
     }
     movedX = movedY = wheelMoved = 0;
-    const std::uint8_t flags = rec->MouseFlags(replayFrame);
-    const MouseMoveRecord& move = rec->MouseMove(replayFrame);
+    const RecordedMouse move = host.MouseFrame(replayFrame);
+    const std::uint8_t flags = move.flags;
     deltaX = move.x;
     if (flags & kRecordMovedX) {
         movedX = 1;
@@ -222,7 +218,7 @@ bool Mouse::ReplayPoll() {
     return true;
 }
 
-void Mouse::SaveState(Stream& s) const {
+void MouseRecord::Write(Stream& s) const {
     s.WriteF32(scale);
     s.WriteI32(x);
     s.WriteI32(y);
@@ -242,7 +238,7 @@ void Mouse::SaveState(Stream& s) const {
     s.WriteU32(pollCount);
 }
 
-void Mouse::LoadState(Stream& s) {
+void MouseRecord::Read(Stream& s) {
     s.ReadF32(&scale);
     s.ReadI32(&x);
     s.ReadI32(&y);
@@ -262,4 +258,52 @@ void Mouse::LoadState(Stream& s) {
     s.ReadU32(&pollCount);
     // A saved scale that is not a number would make every move undefined.
     if (!std::isfinite(scale)) scale = 1.0f;
+}
+
+MouseRecord Mouse::GetRecord() const {
+    MouseRecord r;
+    r.scale = scale;
+    r.x = x;
+    r.y = y;
+    r.deltaX = deltaX;
+    r.deltaY = deltaY;
+    r.wheelDelta = wheelDelta;
+    r.motionRect = motionRect;
+    r.movedX = movedX;
+    r.movedY = movedY;
+    r.spareValue = spareValue;
+    r.doubleClickMin = doubleClickMin;
+    r.doubleClickMax = doubleClickMax;
+    r.doubleClicked[0] = doubleClicked[0];
+    r.doubleClicked[1] = doubleClicked[1];
+    r.firstClickFrame[0] = firstClickFrame[0];
+    r.firstClickFrame[1] = firstClickFrame[1];
+    r.pollCount = pollCount;
+    return r;
+}
+
+void Mouse::SetRecord(const MouseRecord& r) {
+    scale = r.scale;
+    x = r.x;
+    y = r.y;
+    deltaX = r.deltaX;
+    deltaY = r.deltaY;
+    wheelDelta = r.wheelDelta;
+    motionRect = r.motionRect;
+    movedX = r.movedX;
+    movedY = r.movedY;
+    spareValue = r.spareValue;
+    doubleClickMin = r.doubleClickMin;
+    doubleClickMax = r.doubleClickMax;
+    doubleClicked[0] = r.doubleClicked[0];
+    doubleClicked[1] = r.doubleClicked[1];
+    firstClickFrame[0] = r.firstClickFrame[0];
+    firstClickFrame[1] = r.firstClickFrame[1];
+    pollCount = r.pollCount;
+}
+
+void Mouse::LoadState(Stream& s) {
+    MouseRecord r;
+    r.Read(s);
+    if (!s.Failed()) SetRecord(r);
 }

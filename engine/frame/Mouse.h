@@ -21,6 +21,24 @@ public:
     static void* LastWindow();
 };
 
+// The mouse's part of a level record: scale, position, deltas, motion
+// rectangle, moved flags, the three tuning values and the double-click state
+// of buttons 0 and 1 with the poll count (68 bytes).
+struct MouseRecord {
+    float scale = 1.0f;
+    std::int32_t x = 0, y = 0, deltaX = 0, deltaY = 0, wheelDelta = 0;
+    Rect motionRect;
+    std::uint8_t movedX = 0, movedY = 0;
+    std::uint32_t spareValue = 10, doubleClickMin = 5, doubleClickMax = 25;
+    std::uint8_t doubleClicked[2] = {};
+    std::uint32_t firstClickFrame[2] = {};
+    std::uint32_t pollCount = 0;
+
+    void Write(Stream& stream) const;
+    // A scale that is not a finite number reads as 1.
+    void Read(Stream& stream);
+};
+
 class Mouse {
 public:
     // The device is not owned. motionRect is the main window's client
@@ -50,9 +68,10 @@ public:
     void Acquire();
     void Unacquire();
 
-    // The mouse's part of a level record (scale, position, deltas, motion
-    // rectangle, moved flags, the three tuning values, double-click state).
-    void SaveState(Stream& stream) const;
+    // The mouse's part of a level record.
+    MouseRecord GetRecord() const;
+    void SetRecord(const MouseRecord& record);
+    void SaveState(Stream& stream) const { GetRecord().Write(stream); }
     void LoadState(Stream& stream);
 
     std::uint32_t spareValue = 10;

@@ -87,12 +87,13 @@ std::unique_ptr<Font> Font::Create(const FontDescription& d) {
         em = -static_cast<double>(d.height);
     else if (d.height > 0)
         em = d.height * upem / cellUnits;
-    em = std::clamp(em, 1.0, 2000.0);
+    // Nothing larger than a screen is useful; the clamp bounds the glyph cache.
+    em = std::clamp(em, 1.0, 512.0);
 
     double emX = em;
     if (d.width != 0) {
         const double avgUnits = haveOs2 && os2->xAvgCharWidth > 0 ? os2->xAvgCharWidth : upem / 2.0;
-        emX = std::clamp(std::abs(static_cast<double>(d.width)) * upem / avgUnits, 1.0, 4000.0);
+        emX = std::clamp(std::abs(static_cast<double>(d.width)) * upem / avgUnits, 1.0, 1024.0);
     }
     font->scaleX_ = emX / em;
     if (FT_Set_Char_Size(ft, static_cast<FT_F26Dot6>(std::lround(emX * 64)),
@@ -131,9 +132,9 @@ std::unique_ptr<Font> Font::Create(const FontDescription& d) {
 }
 
 TextSize Font::Extent(const char* text, std::int32_t count) const {
-    TextSize s{0, CellHeight()};
-    for (std::int32_t i = 0; i < count; ++i) s.cx += advances_[static_cast<unsigned char>(text[i])];
-    return s;
+    std::int64_t cx = 0;
+    for (std::int32_t i = 0; i < count; ++i) cx += advances_[static_cast<unsigned char>(text[i])];
+    return TextSize{static_cast<std::int32_t>(std::min<std::int64_t>(cx, 0x7FFFFFFF)), CellHeight()};
 }
 
 const Font::Glyph& Font::GlyphFor(unsigned char c) const {
@@ -207,20 +208,25 @@ void Font::Draw(Surface& target, std::int32_t x, std::int32_t y, const char* tex
                 Colorref colour) const {
     if (!text || count <= 0) return;
     const std::uint32_t pixel = PixelFromColorref(colour);
-    std::int32_t pen = x;
+    const std::int64_t cell = CellHeight();
+    std::int64_t pen = x;
     for (std::int32_t i = 0; i < count; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         const std::int32_t advance = advances_[c];
-        if (c >= 0x20) {
+        // Characters wholly off the surface are not rasterised at all.
+        const bool offSurface = pen >= target.Width() || y >= target.Height() ||
+                                static_cast<std::int64_t>(y) + cell <= 0 || pen + advance + cell <= 0;
+        if (c >= 0x20 && !offSurface) {
+            const std::int32_t px = static_cast<std::int32_t>(pen);  // within the surface's reach here
             const Glyph& g = GlyphFor(c);
-            const std::int32_t gx = pen + g.left, gy = y + ascent_ - g.top;
+            const std::int32_t gx = px + g.left, gy = y + ascent_ - g.top;
             for (std::int32_t row = 0; row < g.rows; ++row) {
                 const std::int32_t py = gy + row;
                 if (py < 0 || py >= target.Height()) continue;
                 const std::uint8_t* cov = g.coverage.data() + static_cast<std::size_t>(row) * g.width;
                 for (std::int32_t col = 0; col < g.width; ++col) BlendPixel(target, gx + col, py, pixel, cov[col]);
             }
-            DrawLines(target, pen, y, advance, colour);
+            DrawLines(target, px, y, advance, colour);
         }
         pen += advance;
     }
@@ -257,7 +263,9 @@ void TextDevice::TextOut(std::int32_t x, std::int32_t y, const char* text, std::
     if (!font) return;
     if (!transparent_) {
         const TextSize s = font->Extent(text, count);
-        target_.FillRect(Rect{x, y, x + s.cx, y + s.cy}, PixelFromColorref(background_));
+        const auto far = [](std::int64_t v) { return static_cast<std::int32_t>(std::min<std::int64_t>(v, 0x7FFFFFFF)); };
+        target_.FillRect(Rect{x, y, far(std::int64_t{x} + s.cx), far(std::int64_t{y} + s.cy)},
+                         PixelFromColorref(background_));
     }
     font->Draw(target_, x, y, text, count, colour_);
 }

@@ -83,6 +83,9 @@ public:
     // Pumps the system's events: input goes to the input devices; window events
     // queue up and are taken one per call. false when none waits.
     virtual bool PollWindowEvent(WindowEvent* event) = 0;
+    // Pumps the system's events without taking any: the window stays
+    // responsive while the engine waits (window events stay queued).
+    virtual void PumpEvents() {}
 
     // The system's mouse pointer over the window.
     virtual void ShowSystemCursor(bool show) = 0;

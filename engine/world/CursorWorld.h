@@ -1,8 +1,8 @@
 #pragma once
 // What the engine cursor needs of the level and its viewport: making the
 // cursor sprite in the current level, moving it, and the view's position and
-// size. The sprite code installs the implementation; without one no sprite
-// is made and the view is 1024 x 768 at (0, 0).
+// size. The defaults do it with the engine's sprites and their world
+// (SpriteWorld); tests install their own.
 #include <cstdint>
 
 class node;
@@ -31,19 +31,18 @@ public:
     virtual ~CursorWorld() = default;
     // Makes the sprite in the current level and returns the level's copy
     // (the sprite found by kCursorSpriteKey), or null without a level.
-    virtual node* CreateCursorSprite(const CursorSpriteRequest& request) {
-        (void)request;
-        return nullptr;
-    }
+    virtual node* CreateCursorSprite(const CursorSpriteRequest& request);
     // Sprite::SetX and Sprite::SetY; asMove makes the change a one-frame move.
-    virtual void SetSpriteX(node* sprite, float x, bool asMove) { (void)sprite; (void)x; (void)asMove; }
-    virtual void SetSpriteY(node* sprite, float y, bool asMove) { (void)sprite; (void)y; (void)asMove; }
-    virtual float ViewportX() { return 0.0f; }
-    virtual float ViewportY() { return 0.0f; }
-    virtual std::int32_t ViewWidth() { return 1024; }
-    virtual std::int32_t ViewHeight() { return 768; }
+    virtual void SetSpriteX(node* sprite, float x, bool asMove);
+    virtual void SetSpriteY(node* sprite, float y, bool asMove);
+    virtual float ViewportX();
+    virtual float ViewportY();
+    virtual std::int32_t ViewWidth();
+    virtual std::int32_t ViewHeight();
 };
 
 CursorWorld& GetCursorWorld();
+// The level is destroying this sprite: a cursor that holds it lets go.
+void ForgetCursorSprite(const node* sprite);
 // Not owned; nullptr restores the default.
 void SetCursorWorld(CursorWorld* world);

@@ -238,7 +238,8 @@ void LoadListOfClass(NodeList& list, Stream& stream, const char* className, std:
         if (stream.Failed()) return;
         if (!element) continue;
         if (element->next || element->prev ||
-            (displayList >= 0 && GetLevelHooks().SpriteDisplayList(element) != displayList)) {
+            (displayList >= 0 && GetLevelHooks().SpriteDisplayList(element) != displayList) ||
+            !stream.ClaimObject(element)) {
             stream.MarkFailed();
             return;
         }

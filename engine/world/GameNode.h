@@ -105,6 +105,7 @@ public:
     NodeList maps;
     std::array<NodeList, kDisplayListCount> displayLists;
     NodeList variables, sounds, streamedSounds, midiFiles, particleSystems;
+    // The visible window onto the world.
     ViewPort viewPort;
     std::uint8_t exitCalled = 0;
     std::uint32_t frameRate = 60, nominalFrameRate = 60, elapsed = 0, framePeriod = 16;

@@ -129,6 +129,22 @@ void KelCursor::Save(Stream& s) const {
     s.WriteObject(GetUserData());
 }
 
+bool KelCursor::ReadRecord(Stream& s) {
+    s.ReadU8(&collisionType);
+    s.ReadU32(&spriteData);
+    behavior.Load(s);
+    s.ReadU32(&x);
+    s.ReadU32(&y);
+    CursorWorld& world = GetCursorWorld();
+    x = std::min<std::uint32_t>(x, HoldInView(INT32_MAX, world.ViewWidth()));
+    y = std::min<std::uint32_t>(y, HoldInView(INT32_MAX, world.ViewHeight()));
+    s.ReadI32(&userDataClass);
+    node* data = nullptr;
+    s.ReadObjectChecked(&data, nullptr, true);
+    SetUserData(data);
+    return !s.Failed();
+}
+
 void KelCursor::Load(Stream& s) {
     s.ReadU8(&collisionType);
     s.ReadU32(&spriteData);

@@ -21,6 +21,9 @@ public:
 
     void Load(Stream& stream) override;
     void Save(Stream& stream) const override;
+    // The whole record without making the sprite (a staged load); the saved
+    // position is held inside the view. false when the stream failed.
+    bool ReadRecord(Stream& stream);
 
     // Makes the cursor sprite in the current level (index 2000 also selects
     // the built-in graphics, 1000) and makes this object TheCursor.

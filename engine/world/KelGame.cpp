@@ -284,6 +284,9 @@ bool KelGame::ReadSave(const char* path, bool deleteCursor) {
     if (GameCallbacks.LoadGameVariables) {
         auto block = Stream::FromMemory(parsed->gameBlock.data(), static_cast<std::uint32_t>(parsed->gameBlock.size()));
         GameCallbacks.LoadGameVariables(*block);
+        // The game refuses a block it cannot use (it then changes nothing):
+        // the load fails before anything of the level is touched.
+        if (block->Failed()) return false;
     }
     const std::int32_t before = currentLevel;
     if (CurrentLevel) CurrentLevel->ClearContents();

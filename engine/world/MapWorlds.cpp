@@ -4,16 +4,6 @@
 
 #include "engine/world/Map.h"
 
-Map* MapSpriteWorld::FindMapByName(const char* name) { return ::FindMapByName(name); }
-std::int32_t MapSpriteWorld::MapKind(const Map* map) { return map ? static_cast<std::int32_t>(map->GetKind()) : 0; }
-float MapSpriteWorld::MapPositionX(const Map* map) { return map ? map->worldX : 0; }
-float MapSpriteWorld::MapPositionY(const Map* map) { return map ? map->worldY : 0; }
-float MapSpriteWorld::MapWorldX(const Map* map) { return map ? map->GetWorldX() : 0; }
-float MapSpriteWorld::MapWorldY(const Map* map) { return map ? map->GetWorldY() : 0; }
-node* MapSpriteWorld::FindAlarm(Map* map, const char* name) { return map ? map->FindAlarm(name) : nullptr; }
-Map* MapSpriteWorld::GetDummyMap() { return &DummyMap; }
-node* MapSpriteWorld::MapAsNode(Map* map) { return map; }
-Map* MapSpriteWorld::NodeAsMap(node* object) { return dynamic_cast<Map*>(object); }
 
 Map* MapTextWorld::FindMapByName(const char* name) { return ::FindMapByName(name); }
 const char* MapTextWorld::MapName(const Map* map) { return map ? map->GetName() : ""; }

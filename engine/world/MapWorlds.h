@@ -1,23 +1,8 @@
 #pragma once
-// The map side of the sprites' and texts' world services, answered from the
+// The map side of the texts' world services, answered from the
 // Map class. The level's own world implementations derive from these and add
 // what belongs to the level, the viewport and the input.
 #include "engine/core/TextWorld.h"
-#include "engine/world/SpriteWorld.h"
-
-class MapSpriteWorld : public SpriteWorld {
-public:
-    Map* FindMapByName(const char* name);
-    std::int32_t MapKind(const Map* map);
-    float MapPositionX(const Map* map);
-    float MapPositionY(const Map* map);
-    float MapWorldX(const Map* map);
-    float MapWorldY(const Map* map);
-    node* FindAlarm(Map* map, const char* name);
-    Map* GetDummyMap();
-    node* MapAsNode(Map* map);
-    Map* NodeAsMap(node* object);
-};
 
 class MapTextWorld : public TextWorld {
 public:

@@ -67,7 +67,7 @@ void ParticleSystem::RunInit() {
 
 ParticleSystem* ParticleSystem::Spawn() const {
     auto* copy = new ParticleSystem(*this);
-    if (NodeList* list = GetParticleWorld().CurrentParticleSystems()) list->PushFront(copy);
+    GetParticleWorld().AddParticleSystem(copy);
     copy->RunInit();
     return copy;
 }

@@ -2,11 +2,27 @@
 
 #include "engine/core/Stream.h"
 #include "engine/world/CollisionShape.h"
+#include "engine/frame/Display.h"
+#include "engine/world/GameNode.h"
 #include "engine/world/Map.h"
+#include "engine/world/ScreenPixels.h"
+#include "engine/world/SpriteWorld.h"
 
 namespace {
 const Map* AsMap(const node* n) { return dynamic_cast<const Map*>(n); }
 }  // namespace
+
+NodeList* ParticleWorld::CurrentParticleSystems() { return CurrentLevel ? &CurrentLevel->particleSystems : nullptr; }
+
+bool ParticleWorld::AddParticleSystem(node* system) {
+    NodeList* list = CurrentParticleSystems();
+    if (!list) return false;
+    if (CurrentLevel && list == &CurrentLevel->particleSystems)
+        CurrentLevel->AddParticleSystem(system);
+    else
+        list->PushFront(system);
+    return true;
+}
 
 node* ParticleWorld::FindMapByName(const char* name) { return ::FindMapByName(name); }
 
@@ -79,6 +95,25 @@ bool ParticleWorld::ReadMapReference(Stream& stream, node** out) {
     }
     *out = n;
     return true;
+}
+
+float ParticleWorld::ViewportX() { return GetSpriteWorld().ViewportX(); }
+float ParticleWorld::ViewportY() { return GetSpriteWorld().ViewportY(); }
+
+bool ParticleWorld::LockPixels(std::int32_t* width, std::int32_t* height) {
+    if (!TheScreenPixels || !BackSurface) return false;
+    *width = BackSurface->Width();
+    *height = BackSurface->Height();
+    TheScreenPixels->Lock();
+    return true;
+}
+
+void ParticleWorld::PutPixel(std::int32_t x, std::int32_t y, platform::Colorref colour) {
+    if (TheScreenPixels) TheScreenPixels->PutPixel(x, y, colour);
+}
+
+void ParticleWorld::UnlockPixels() {
+    if (TheScreenPixels) TheScreenPixels->Unlock();
 }
 
 namespace {

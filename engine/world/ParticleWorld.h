@@ -2,10 +2,9 @@
 // What particle systems need of the rest of the world: the current level's
 // list of systems, the maps (lookup by name, kind, world position, collision
 // grid and the shapes of a grid cell), the viewport, and the back buffer's
-// pixels. The map operations default to the level's Maps (FindMapByName and
-// the map's grid); the level installs an implementation for the rest, and
-// without one there is no level list, the viewport is at (0, 0) and nothing
-// is drawn.
+// pixels. The defaults reach the engine's own objects: the level's Maps
+// (FindMapByName and the map's grid), the sprites' viewport and the back
+// buffer through TheScreenPixels, and the current level's list of systems.
 #include <cstdint>
 #include <functional>
 
@@ -39,8 +38,11 @@ class ParticleWorld {
 public:
     virtual ~ParticleWorld() = default;
 
-    // The current level's systems (new ones go to the front), or null.
-    virtual NodeList* CurrentParticleSystems() { return nullptr; }
+    // The current level's systems, or null without a level.
+    virtual NodeList* CurrentParticleSystems();
+    // Adds a system at the front of that list (GameNode::AddParticleSystem
+    // for the current level); false without a list.
+    virtual bool AddParticleSystem(node* system);
 
     virtual node* FindMapByName(const char* name);
     virtual ParticleMapKind MapKind(const node* map);
@@ -57,14 +59,16 @@ public:
     // map. Anything else fails the stream.
     virtual bool ReadMapReference(Stream& stream, node** map);
 
-    virtual float ViewportX() { return 0.0f; }
-    virtual float ViewportY() { return 0.0f; }
+    // The current level's viewport (by default the sprites' view of it).
+    virtual float ViewportX();
+    virtual float ViewportY();
 
     // The back buffer: Lock gives its size (false when there is none); pixels
-    // are written only between Lock and Unlock.
-    virtual bool LockPixels(std::int32_t* width, std::int32_t* height) { (void)width; (void)height; return false; }
-    virtual void PutPixel(std::int32_t x, std::int32_t y, platform::Colorref colour) { (void)x; (void)y; (void)colour; }
-    virtual void UnlockPixels() {}
+    // are written only between Lock and Unlock. By default TheScreenPixels
+    // over BackSurface.
+    virtual bool LockPixels(std::int32_t* width, std::int32_t* height);
+    virtual void PutPixel(std::int32_t x, std::int32_t y, platform::Colorref colour);
+    virtual void UnlockPixels();
 };
 
 ParticleWorld& GetParticleWorld();

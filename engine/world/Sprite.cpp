@@ -84,6 +84,7 @@ Sprite::~Sprite() {
     Live().Remove(this);
     if (this != &DummySprite) {
         for (Sprite* s : Live().all) s->ForgetTouchedSprite(this);
+        ForgetTriggeringSpriteInLevel(this);
         SpriteWorld& world = GetSpriteWorld();
         if (world.GetMainCharacter() == this) world.SetMainCharacter(nullptr);
         world.SpriteRemoved(this);
@@ -387,17 +388,16 @@ void ResortSprite(NodeList& list, Sprite* sprite, std::uint32_t queuedPriority) 
 
 namespace {
 
-void WriteRefs(Stream& st, const std::vector<CollisionShape*>& v) {
-    st.WriteU32(static_cast<std::uint32_t>(v.size()));
-    for (const CollisionShape* s : v) st.WriteObject(s);
-}
+// The contact lists point into shapes that the maps and the sprite data own
+// and that the next frame's reset forgets: a save keeps their place in the
+// record with a count of 0 instead of copies nobody would own.
+void WriteRefs(Stream& st, const std::vector<CollisionShape*>& /*v*/) { st.WriteU32(0); }
 
+// Shapes an older save still holds are read past and dropped.
 void ReadShapeRefs(Stream& st, std::vector<CollisionShape*>& v) {
+    v.clear();
     const std::uint32_t n = st.ReadCount(4);
-    for (std::uint32_t i = 0; i < n && !st.Failed(); ++i) {
-        CollisionShape* s = nullptr;
-        if (st.ReadObjectAs(&s)) AppendGrowing(v, s);
-    }
+    for (std::uint32_t i = 0; i < n && !st.Failed(); ++i) st.ReadBorrowedObject();
 }
 
 }  // namespace

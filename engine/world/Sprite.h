@@ -7,6 +7,7 @@
 // The game reaches sprites by name through SpriteRef, which never gives a
 // null sprite: a name that nothing has gives DummySprite, which belongs to no
 // level and is never drawn, updated or saved.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +32,11 @@ class Animation;
 constexpr std::int32_t kDisplayListCount = 16;
 // The priority that marks the engine's cursor sprite.
 constexpr std::uint32_t kCursorSpritePriority = 17381;
+// The directions of a sprite's rays.
+enum RayDirection : std::uint32_t { RIGHT = 0, LEFT = 1, DOWN = 2, UP = 3 };
+// Most entries of the touch lists, and of the shape contact lists.
+constexpr std::size_t kTouchLimit = 10;
+constexpr std::size_t kContactLimit = 15;
 
 class Sprite : public node, public ScriptedSprite {
     KEL_DECLARE_CLASS(Sprite)
@@ -144,6 +150,67 @@ public:
     void SaveFlipState();
     void AnchorHotSpot();
     float DistanceTo(const Sprite* other) const;
+
+    // ---- motion (SpriteMotion.cpp, SpriteScrolling.cpp) ----
+    // A negative speed stops the sprite; the value is also the speed a
+    // one-frame move restores.
+    void SetSpeed(float v);
+    // Whole degrees, 0 .. 360, counter-clockwise on the screen (0 right, 90 up).
+    float GetDirectionAngle() const;
+    // Turns toward an angle by at most |smoothAngle| degrees (0: at once).
+    void SetDirectionAngle(float angle, float smoothAngle);
+    void SetFrameMotionX(std::uint8_t v) { frameMotionX = v; }
+    void SetFrameMotionY(std::uint8_t v) { frameMotionY = v; }
+    // Percent of a pixel per frame, 0 .. 100.
+    void SetFriction(float percent);
+    // Starts (on) or stops a ballistic arc from the present position, speed
+    // and direction; gravity in percent of a pixel per frame squared.
+    void SetTrajectory(std::uint8_t on, float gravityPercent);
+    void SetBounceLoss(float v);
+    void ClearMapContact() { mapContact = 0; }
+    // The per-frame steps, in the frame's order.
+    void ComputeVelocity();
+    void ClampVelocityToImpact();
+    void Move();
+    // The end of the sprite's turn: a one-frame move ends with the sprite standing.
+    void FinishMoveTo();
+
+    // ---- collision (SpriteMapCollision.cpp, SpriteSpriteCollision.cpp) ----
+    void SetCollisionType(std::uint8_t v) { collisionType = v; }
+    void SetCollidable(std::uint8_t v) { collidable = v; }
+    // Empties the per-frame contact lists in place (clearLists) and forgets
+    // the last impact.
+    void ResetCollisionRecord(bool clearLists = true);
+    // Sweeps the sprite against the shapes of its map (the cursor sprite:
+    // against the map given, at its own coordinates).
+    void CollideWithMap(Map* passMap);
+    // The sprite step of one map pass: every collidable sprite of that map
+    // in the level's display lists.
+    void CollideWithSprites(Map* passMap);
+    void CollideWithSprite(Sprite& other);
+    // Chooses the contact surface after a step in which a segment hit a
+    // segment: a corner contact makes the own segment, reversed, the surface;
+    // else the contact whose normal is most opposed to the direction.
+    void SelectContactSegment(const std::vector<CollisionShape*>& contacts);
+    // A touch recorded since the last reset with that exact name (null: any).
+    bool HasCollidedWith(const char* otherName) const;
+
+    // ---- rays, paths and movement patterns (SpriteRays.cpp, SpritePaths.cpp) ----
+    // Mode 0 sprites, 1 the map, 2 both: whether the way is blocked.
+    bool RayTest(std::uint32_t direction, std::uint32_t distance, std::uint32_t mode);
+    Sprite* RayTestSprites(std::uint32_t direction, std::uint32_t distance, const char* otherName);
+    // Collision ID -1: every map shape.
+    bool RayTestMap(std::uint32_t direction, std::uint32_t distance, std::int32_t collisionId);
+    Sprite* ProbeSprites(float unitX, float unitY, float stepX, float stepY, const char* otherName);
+    bool ProbeMap(float unitX, float unitY, float stepX, float stepY);
+    bool ProbeMapCollisionId(float unitX, float unitY, float stepX, float stepY, std::int32_t collisionId);
+    // An index outside the path table leaves the sprite as it is.
+    void SetPath(std::uint32_t index);
+    void SetDestinationStation(std::int32_t station);
+    void SetMovementPattern(std::int32_t index);
+    void SetMovementPatternOrigin(std::uint8_t loop, std::uint8_t returnToOrigin);
+    void UpdateMovementPattern();
+    void UpdatePathReattach();
 
     // ---- drawing ----
     void Draw();
@@ -266,6 +333,30 @@ private:
     static float HotSpotYOf(const Frame* f, bool fx, bool fy);
     // The axis value turned into the top-left corner and the screen position.
     void SetAxis(bool xAxis, float value, bool world, std::uint8_t move);
+
+    // Motion steps.
+    void UpdateFlipFromDirection();
+    void ApplyFriction();
+    void StepTrajectory();
+    void ApplyFrameMotion();
+    void ReflectDirection(float normalX, float normalY);
+    // The flip offset of a hot-spot-anchored frame whose flips changed; keeps
+    // the flip-state bookkeeping.
+    void TakeFlipOffset(float& shiftX, float& shiftY);
+    void UpdateScreenPosition();
+    void MoveMainCharacter();
+    void ImpactStep();
+    // Collision steps.
+    void CollideWithMapBox(Map& m, float px, float py);
+    void CollideWithMapShapes(Map& m, float px, float py);
+    void CollideWithSpriteBox(Sprite& other, float px, float py, float ox, float oy);
+    void CollideWithSpriteShapes(Sprite& other, float px, float py, float ox, float oy);
+    void RecordTouch(Sprite& other);
+    bool ProbeMapShapes(float unitX, float unitY, float stepX, float stepY, bool filter, std::int32_t collisionId);
+    // Moves the sprite distance pixels along a ray direction, runs the probe
+    // and puts the exact old coordinate back.
+    template <class Probe>
+    auto WithRayOffset(std::uint32_t direction, std::uint32_t distance, Probe probe) -> decltype(probe());
 };
 
 // The one sprite of no level that failed lookups give, and the map it is

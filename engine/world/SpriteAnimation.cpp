@@ -243,16 +243,6 @@ float Sprite::GetReferenceY() const { return GetY() + GetHotPointY(0); }
 float Sprite::GetMapWorldX() const { return MapOffset(*this, true); }
 float Sprite::GetMapWorldY() const { return MapOffset(*this, false); }
 
-void Sprite::SetDirection(float dx, float dy, std::uint32_t /*smoothFactor*/) {
-    const float len = std::sqrt(dx * dx + dy * dy);
-    if (!(len > 0)) {
-        directionX = directionY = 0;
-        return;
-    }
-    directionX = dx / len;
-    directionY = dy / len;
-}
-
 void Sprite::SetDirectionDirect(float ux, float uy) {
     directionX = ux;
     directionY = uy;

@@ -54,20 +54,20 @@ void MirrorShapes(Frame& f, std::int32_t state, SegmentFn seg, CircleFn circ) {
     }
 }
 
-// axis - v in 32-bit two's complement: coordinates from the data may lie
-// anywhere, and a mirror of an absurd value must not be undefined.
-std::int32_t MirrorAbout(std::int32_t axis, std::int32_t v) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(axis) - static_cast<std::uint32_t>(v));
+// Values from the data can be extreme: mirror with the 32-bit wrap of the
+// original arithmetic instead of overflowing.
+std::int32_t WrapSub(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
 }
 
 Rect MirrorRectLeftRight(const Rect& r, std::int32_t w) {
-    const std::int32_t axis = 2 * (w / 2) - 1;
-    return Rect{MirrorAbout(axis, r.right), r.top, MirrorAbout(axis, r.left), r.bottom};
+    const std::int32_t axis = WrapSub(2 * (w / 2), 1);
+    return Rect{WrapSub(axis, r.right), r.top, WrapSub(axis, r.left), r.bottom};
 }
 
 Rect MirrorRectUpDown(const Rect& r, std::int32_t h) {
-    const std::int32_t axis = 2 * (h / 2) - 1;
-    return Rect{r.left, MirrorAbout(axis, r.bottom), r.right, MirrorAbout(axis, r.top)};
+    const std::int32_t axis = WrapSub(2 * (h / 2), 1);
+    return Rect{r.left, WrapSub(axis, r.bottom), r.right, WrapSub(axis, r.top)};
 }
 
 }  // namespace
@@ -123,17 +123,17 @@ void Frame::MirrorRectXY() {
 
 void Frame::MirrorHotPointsX() {
     for (int i = 0; i < kHotPointCount; ++i)
-        hotPoints[kFlipX][i] = HotPoint{MirrorAbout(width - 1, hotPoints[kFlipPlain][i].x), hotPoints[kFlipPlain][i].y};
+        hotPoints[kFlipX][i] = HotPoint{WrapSub(WrapSub(width, 1), hotPoints[kFlipPlain][i].x), hotPoints[kFlipPlain][i].y};
 }
 void Frame::MirrorHotPointsY() {
     for (int i = 0; i < kHotPointCount; ++i)
-        hotPoints[kFlipY][i] = HotPoint{hotPoints[kFlipPlain][i].x, MirrorAbout(height - 1, hotPoints[kFlipPlain][i].y)};
+        hotPoints[kFlipY][i] = HotPoint{hotPoints[kFlipPlain][i].x, WrapSub(WrapSub(height, 1), hotPoints[kFlipPlain][i].y)};
 }
 void Frame::MirrorHotPointsXY() {
     for (int i = 0; i < kHotPointCount; ++i)
         hotPoints[kFlipXY][i] =
-            HotPoint{MirrorAbout(width - 1, hotPoints[kFlipPlain][i].x),
-                     MirrorAbout(height - 1, hotPoints[kFlipPlain][i].y)};
+            HotPoint{WrapSub(WrapSub(width, 1), hotPoints[kFlipPlain][i].x),
+                     WrapSub(WrapSub(height, 1), hotPoints[kFlipPlain][i].y)};
 }
 
 void Frame::MirrorHotSpotX() {

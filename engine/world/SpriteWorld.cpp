@@ -3,6 +3,7 @@
 #include "engine/frame/Application.h"
 #include "engine/frame/DebugDraw.h"
 #include "engine/frame/Display.h"
+#include "engine/world/MapServices.h"
 
 namespace {
 SpriteWorld& NullWorld() {
@@ -14,6 +15,9 @@ SpriteWorld* installed = nullptr;
 
 bool SpriteWorld::IsInactive() { return Inactive != 0; }
 platform::Surface* SpriteWorld::BackSurface() { return ::BackSurface; }
+
+float SpriteWorld::WorldWidth() { return GetMapServices().WorldWidth(); }
+float SpriteWorld::WorldHeight() { return GetMapServices().WorldHeight(); }
 
 void SpriteWorld::DrawLine(float x1, float y1, float x2, float y2, std::uint32_t colour) {
     if (TheDebugDraw) TheDebugDraw->DrawLine(x1, y1, x2, y2, colour);

@@ -12,6 +12,7 @@ class NodeList;
 class Stream;
 class GameNode;
 class Sprite;
+class ViewPort;
 namespace platform {
 class Surface;
 }
@@ -43,6 +44,12 @@ public:
     virtual Sprite* GetMainCharacter() { return nullptr; }
 
     // ---- viewport, display and process state ----
+    // The current level's viewport, which the main character scrolls (null:
+    // none, and the main character moves like any sprite).
+    virtual ViewPort* GetViewPort() { return nullptr; }
+    // The current level's world size (by default the map services' answer).
+    virtual float WorldWidth();
+    virtual float WorldHeight();
     virtual float ViewportX() { return 0; }
     virtual float ViewportY() { return 0; }
     virtual std::int32_t ViewWidth() { return 1024; }

@@ -349,3 +349,39 @@ TEST_F(ObjectModel, TypedListLoadRejectsOtherClasses) {
         EXPECT_TRUE(list.IsEmpty());
     }
 }
+
+TEST_F(ObjectModel, AnObjectHasOneOwnerPerStream) {
+    // Met first where it is only referred to, then taken by its list: fine.
+    {
+        const Bytes bytes = Cat({Name32("TestItem"), U32(1), U32(8), U32(0), U32(1), Name32("TestItem"), U32(1)});
+        auto r = ReaderOver(bytes);
+        node* reference = r->ReadObject();
+        NodeList list;
+        list.Load(*r);
+        EXPECT_FALSE(r->Failed());
+        EXPECT_EQ(list.First(), reference);
+    }
+    // Taken as a new object by one owner, then claimed again by a list: refused.
+    {
+        const Bytes bytes = Cat({Name32("TestItem"), U32(1), U32(8), U32(0), U32(1), Name32("TestItem"), U32(1)});
+        auto r = ReaderOver(bytes);
+        TestItem* owned = nullptr;
+        ASSERT_TRUE(r->ReadNewObjectAs(&owned));
+        NodeList list;
+        list.Load(*r);
+        EXPECT_TRUE(r->Failed());
+        EXPECT_TRUE(list.IsEmpty()) << "two owners would delete it twice";
+        delete owned;
+    }
+    // Two typed lists cannot share an element either.
+    {
+        const Bytes bytes = Cat({U32(1), Name32("TestItem"), U32(1), U32(8), U32(0), U32(1), Name32("TestItem"), U32(1)});
+        auto r = ReaderOver(bytes);
+        NodeList a, b;
+        LoadListOf<TestItem>(a, *r);
+        LoadListOf<TestItem>(b, *r);
+        EXPECT_TRUE(r->Failed());
+        EXPECT_EQ(a.GetCount(), 1u);
+        EXPECT_TRUE(b.IsEmpty());
+    }
+}

@@ -252,16 +252,17 @@ TEST(RecordingTest, PollsAppendFlagsSummedMovesAndHeldKeys) {
     d.mouseDevice.Script({ScriptedDevice::MoveY(-9), ScriptedDevice::Button(2, true)});
     d.keyDevice.Script({ScriptedDevice::Key(dik::W, false)});
     d.Frame();
-    const InputRecording& r = d.host.recordingData;
-    ASSERT_EQ(r.KeyFrameCount(), 2u);
-    ASSERT_EQ(r.MouseFrameCount(), 2u);
-    EXPECT_EQ(r.KeyFrame(0), (std::vector<std::uint8_t>{dik::Escape, dik::W}));
-    EXPECT_EQ(r.KeyFrame(1), (std::vector<std::uint8_t>{dik::Escape}));
-    EXPECT_EQ(r.MouseFlags(0), kRecordButton0 | kRecordMovedX | kRecordWheel);
-    EXPECT_EQ(r.MouseMove(0).x, 7);
-    EXPECT_EQ(r.MouseMove(0).wheel, 120);
-    EXPECT_EQ(r.MouseFlags(1), kRecordMovedY | kRecordButton2);
-    EXPECT_EQ(r.MouseMove(1).y, -9);
+    const auto& keys = d.host.keyFrames;
+    const auto& mouse = d.host.mouseFrames;
+    ASSERT_EQ(keys.size(), 2u);
+    ASSERT_EQ(mouse.size(), 2u);
+    EXPECT_EQ(keys[0], (std::vector<std::uint8_t>{dik::Escape, dik::W}));
+    EXPECT_EQ(keys[1], (std::vector<std::uint8_t>{dik::Escape}));
+    EXPECT_EQ(mouse[0].flags, kRecordButton0 | kRecordMovedX | kRecordWheel);
+    EXPECT_EQ(mouse[0].x, 7);
+    EXPECT_EQ(mouse[0].wheel, 120);
+    EXPECT_EQ(mouse[1].flags, kRecordMovedY | kRecordButton2);
+    EXPECT_EQ(mouse[1].y, -9);
 
     // Not recording, or no level: nothing is appended.
     d.host.recording = false;
@@ -269,18 +270,16 @@ TEST(RecordingTest, PollsAppendFlagsSummedMovesAndHeldKeys) {
     d.host.recording = true;
     d.host.hasLevel = false;
     d.Frame();
-    EXPECT_EQ(r.KeyFrameCount(), 2u);
+    EXPECT_EQ(keys.size(), 2u);
 }
 
 class ReplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         StartupDirectory = "/start";
-        InputRecording& r = d.host.recordingData;
-        r.AppendKeys({dik::Left});
-        r.AppendMouse(kRecordMovedX | kRecordButton0, {10, 0, 0});
-        r.AppendKeys({dik::Left, dik::Space});
-        r.AppendMouse(kRecordMovedY, {99, -5, 0});  // x not flagged: the delta is kept, the cursor stays
+        d.host.keyFrames = {{dik::Left}, {dik::Left, dik::Space}};
+        d.host.mouseFrames = {{kRecordMovedX | kRecordButton0, 10, 0, 0},
+                              {kRecordMovedY, 99, -5, 0}};  // x not flagged: the delta is kept, the cursor stays
         d.host.replaying = true;
         d.mouse.SetLocation(100, 100);
     }
@@ -333,53 +332,6 @@ TEST_F(ReplayTest, TheEndKeyStopsItAtOnce) {
     EXPECT_TRUE(d.keyboard.NoKeyDown());
     EXPECT_EQ(d.mouse.replayFrame, 0u);
     EXPECT_FALSE(d.mouse.IsButtonDown(0));
-}
-
-TEST(ReplayFileTest, BodyRoundTripsAndBadCountsFail) {
-    InputRecording r;
-    r.AppendKeys({1, 2, 3});
-    r.AppendKeys({});
-    r.AppendMouse(5, {1, -2, 3});
-    r.AppendMouse(0, {0, 0, 0});
-    std::string path = ::testing::TempDir() + "replay_body.bin";
-    {
-        Stream w(path.c_str(), 1);
-        r.WriteReplay(w);
-        ASSERT_TRUE(w.Close());
-    }
-    Stream in(path.c_str(), 0);
-    InputRecording back;
-    ASSERT_TRUE(back.ReadReplay(in));
-    EXPECT_EQ(back.Keys(), r.Keys());
-    EXPECT_EQ(back.MouseFlagsArray(), r.MouseFlagsArray());
-    ASSERT_EQ(back.MouseFrameCount(), 2u);
-    EXPECT_EQ(back.MouseMove(0).y, -2);
-
-    struct Bad {
-        std::vector<std::uint8_t> bytes;
-        bool ok;
-        std::uint32_t keyFrames;
-    };
-    const Bad cases[] = {
-        {{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0}, true, 0},  // negative counts read nothing
-        {{0x00, 0x00, 0x00, 0x40}, false, 0},                          // more frames than bytes
-        {{1, 0, 0, 0, 9, 0, 0, 0, 1}, false, 0},                       // a frame longer than the data
-        {{1, 0, 0, 0, 1, 0, 0, 0, 7, 2, 0, 0, 0, 1}, false, 0},        // flags cut short
-    };
-    for (const Bad& b : cases) {
-        auto s = Stream::FromMemory(b.bytes.data(), static_cast<std::uint32_t>(b.bytes.size()));
-        InputRecording rec;
-        EXPECT_EQ(rec.ReadReplay(*s), b.ok);
-        EXPECT_EQ(rec.KeyFrameCount(), b.keyFrames);
-    }
-}
-
-TEST(ReplayFileTest, MouseReplaysOnlyFramesBothArraysHold) {
-    std::vector<std::uint8_t> bytes = {0, 0, 0, 0, 2, 0, 0, 0, 4, 4, 1, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    auto s = Stream::FromMemory(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-    InputRecording rec;
-    ASSERT_TRUE(rec.ReadReplay(*s));
-    EXPECT_EQ(rec.MouseFrameCount(), 1u);
 }
 
 }  // namespace

@@ -2,10 +2,11 @@
 // A game-object stand-in for the input devices' tests: it says whether input
 // is recorded or replayed, holds the level's recording and notes the steps
 // that end a replay.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/frame/InputHost.h"
-#include "engine/frame/InputRecording.h"
 
 class FakeInputHost : public InputHost {
 public:
@@ -14,7 +15,17 @@ public:
 
     bool IsRecording() const override { return recording; }
     bool IsReplaying() const override { return replaying; }
-    InputRecording* CurrentRecording() override { return hasLevel ? &recordingData : nullptr; }
+    std::uint32_t ReplayAbortKey() const override { return 62; }
+    void RecordMouseFrame(const RecordedMouse& f) override {
+        if (hasLevel) mouseFrames.push_back(f);
+    }
+    void RecordKeyFrame(const std::vector<std::uint8_t>& k) override {
+        if (hasLevel) keyFrames.push_back(k);
+    }
+    std::uint32_t MouseFrameCount() const override { return hasLevel ? static_cast<std::uint32_t>(mouseFrames.size()) : 0; }
+    std::uint32_t KeyFrameCount() const override { return hasLevel ? static_cast<std::uint32_t>(keyFrames.size()) : 0; }
+    RecordedMouse MouseFrame(std::uint32_t i) const override { return mouseFrames.at(i); }
+    std::vector<std::uint8_t> KeyFrame(std::uint32_t i) const override { return keyFrames.at(i); }
     float ViewportX() const override { return viewportX; }
     float ViewportY() const override { return viewportY; }
     void RestoreReplayFrameRate() override { ++frameRateRestores; }
@@ -25,7 +36,8 @@ public:
     bool replaying = false;
     bool hasLevel = true;
     float viewportX = 0, viewportY = 0;
-    InputRecording recordingData;
+    std::vector<RecordedMouse> mouseFrames;
+    std::vector<std::vector<std::uint8_t>> keyFrames;
     int frameRateRestores = 0;
     std::vector<std::string> loadRequests;
 };

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "support/TempDir.h"
 #include "tools/formats/GameFileCodec.h"
+#include "tools/kelc/ContentBuild.h"
 #include "tools/kelc/GameSource.h"
 
 namespace kelc {
@@ -146,6 +148,23 @@ TEST(GameFileCodecTest, ANameWithAZeroByteIsRefused) {
     std::string error;
     EXPECT_FALSE(DecodeGameFile(bytes.data(), bytes.size(), &back, &error));
     EXPECT_NE(error.find("zero byte"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace kelc
+
+namespace kelc {
+namespace {
+
+TEST(GameFileCodecTest, TheToolsListingSumsUpTheRealFile) {
+    std::string report;
+    ASSERT_TRUE(ListGameFile(RealGameFile(), &report)) << report;
+    EXPECT_NE(report.find("11151 bytes: 5 timers, 75 state machines (396 states, 495 transitions, 37 unconditional), "
+                          "0 path state machines, 1 movement patterns, 2 game behaviours, 23 levels"),
+              std::string::npos)
+        << report;
+    EXPECT_FALSE(ListGameFile({1, 2, 3}, &report));
+    EXPECT_EQ(report.rfind("not a game file: ", 0), 0u) << report;
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <sstream>
 #include <set>
+#include <sstream>
 
 #include "support/TempDir.h"
 #include "tools/formats/GameFileCodec.h"
@@ -301,8 +301,12 @@ TEST(BuiltContentTest, TheManifestListsTheGameFileAndTheNamedArtAndSounds) {
         words >> type >> name >> path;
         paths[type + " " + name] = path;
     }
-    std::vector<std::string> wanted = {"RCDATA KELGAME",      "WAVE MOUSECLICK",  "WAVE INCOME",
-                                       "WAVE SMILEDEATH",     "WAVE NINJADEATH1", "WAVE NINJADEATH4",
+    std::vector<std::string> wanted = {"RCDATA KELGAME",
+                                       "WAVE MOUSECLICK",
+                                       "WAVE INCOME",
+                                       "WAVE SMILEDEATH",
+                                       "WAVE NINJADEATH1",
+                                       "WAVE NINJADEATH4",
                                        "BITMAP SPAWNPAD_SPAWNPAD_0_0"};
     for (char tier = 'A'; tier <= 'J'; ++tier) {
         wanted.push_back(std::string("BITMAP BUYMONS_BUYMONS") + tier + "_0_0");

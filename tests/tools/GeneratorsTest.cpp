@@ -2,6 +2,7 @@
 // and synthesised the same way every time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "support/TempDir.h"
@@ -172,6 +173,48 @@ TEST(WaveTest, BadRecipesAreReported) {
         ReadSource<SoundSource>(dir, c.text, &ReadSoundSource, &messages);
         EXPECT_NE(messages.find(c.message), std::string::npos) << c.text << "\n" << messages;
     }
+}
+
+}  // namespace
+}  // namespace kelc
+
+namespace kelc {
+namespace {
+
+TEST(BitmapTest, CaptionsInTheGameFontsLandWhereTheyAreCentred) {
+    TempDir dir;
+    std::string messages;
+    ArtSource art = ReadSource<ArtSource>(dir, R"(bitmaps:
+  - name: LABEL
+    size: [100, 40]
+    background: [0, 0, 0]
+    draw:
+      - {text: "Quorvel", at: [50, 20], font: sans-bold, size: 20, centre: 1, smooth: 0, color: [255, 255, 255]}
+)",
+                                          &ReadArtSource, &messages);
+    ASSERT_EQ(messages, "");
+    Canvas c = DrawBitmap(art.bitmaps[0]);
+    int left = 100, right = -1, top = 40, bottom = -1, other = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 100; ++x) {
+            Rgb p = c.At(x, y);
+            if (p == Rgb{255, 255, 255}) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            } else if (!(p == Rgb{0, 0, 0})) {
+                ++other;  // hard edges: only the colour or the background
+            }
+        }
+    EXPECT_EQ(other, 0);
+    ASSERT_GE(right, 0);
+    EXPECT_NEAR((left + right) / 2.0, 50, 4);
+    EXPECT_NEAR((top + bottom) / 2.0, 20, 6);
+    EXPECT_GT(right - left, 40);
+    EXPECT_EQ(DrawBitmap(art.bitmaps[0]).EncodeBmp(), c.EncodeBmp());
+
+    ReadSource<ArtSource>(dir, "bitmaps:\n  - {name: A, size: [5, 5], draw: [{text: x, font: comic}]}\n",
+                          &ReadArtSource, &messages);
+    EXPECT_NE(messages.find(":2: the font \"comic\" is not sans, serif or mono"), std::string::npos) << messages;
 }
 
 }  // namespace

@@ -280,3 +280,26 @@ TEST(SceneLayoutTest, ASelectorOtherThanZeroOrOneIsRefused) {
 
 }  // namespace
 }  // namespace kelc
+
+namespace kelc {
+namespace {
+
+TEST(ContentBuildTest, BuildingTwiceGivesTheSameBytes) {
+    for (const std::string& content : {std::string(QUORVEL_SOURCE_DIR) + "/content", kExample}) {
+        TempDir a, b;
+        std::string report;
+        ASSERT_TRUE(BuildContent(content, a.path(), &report)) << report;
+        ASSERT_TRUE(BuildContent(content, b.path(), &report)) << report;
+        std::size_t files = 0;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(a.path())) {
+            if (!e.is_regular_file() || e.path().filename() == "content.manifest") continue;
+            const std::string rel = std::filesystem::relative(e.path(), a.path()).string();
+            EXPECT_EQ(ReadFile(e.path().string()), ReadFile(b / rel)) << rel;
+            ++files;
+        }
+        EXPECT_GT(files, 1u) << content;
+    }
+}
+
+}  // namespace
+}  // namespace kelc

@@ -221,3 +221,113 @@ TEST_F(KelCursorTest, SaveAndLoadRecreateTheSprite) {
 }
 
 }  // namespace
+
+// Without a stand-in the cursor makes a real sprite in the level.
+#include "tests/world/SpriteFixture.h"
+
+namespace {
+
+class KelCursorSpriteTest : public SpriteTest {};
+
+TEST_F(KelCursorSpriteTest, TheCursorSpriteJoinsTheLevelAndFollowsPositions) {
+    level.viewX = 100;
+    level.viewY = 50;
+    level.viewWidth = 640;
+    level.viewHeight = 480;
+    KelCursor cursor;
+    cursor.x = 300;
+    cursor.y = 200;
+    cursor.CreateSprite(2000, 0, 0, 3);
+    ASSERT_EQ(level.lists[kCursorDisplayList].GetCount(), 1u);
+    auto* s = static_cast<Sprite*>(level.lists[kCursorDisplayList].First());
+    EXPECT_EQ(cursor.sprite, s);
+    EXPECT_STREQ(s->GetName(), "KEL_CURSOR");
+    EXPECT_EQ(s->GetPriority(), kCursorPriority);
+    EXPECT_EQ(s->GetSpriteData(), 1000);
+    EXPECT_EQ(s->collisionType, 3);
+    EXPECT_EQ(s->collidable, 1);
+    EXPECT_TRUE(s->IsInactive());
+    EXPECT_EQ(FindSpriteByName("KEL_CURSOR"), nullptr);
+    EXPECT_EQ(FindSpriteByName("KEL_CURSOR_ROSRUC_"), s);
+    EXPECT_FLOAT_EQ(s->GetWorldX(), 400);
+    EXPECT_FLOAT_EQ(s->GetWorldY(), 250);
+
+    cursor.SetPosition(5000, 10, false);
+    EXPECT_EQ(cursor.x, 639u);
+    EXPECT_FLOAT_EQ(s->GetWorldX(), 739);
+    EXPECT_FLOAT_EQ(s->GetWorldY(), 60);
+
+    ForgetCursorSprite(s);
+    EXPECT_EQ(cursor.sprite, nullptr);
+    cursor.SetPosition(1, 1, false);  // no sprite: only the cursor moves
+    EXPECT_EQ(cursor.x, 1u);
+}
+
+}  // namespace
+
+// The level record's mouse and cursor blocks, staged and applied.
+#include "engine/world/InputLevelState.h"
+
+namespace {
+
+TEST_F(KelCursorTest, LevelRecordBlocksStageAndApply) {
+    mouse.scale = 2.0f;
+    mouse.SetLocation(40, 41);
+    mouse.doubleClickMax = 30;
+    mouse.firstClickFrame[1] = 77;
+    mouse.pollCount = 90;
+    auto* cursor = new KelCursor();
+    cursor->CreateSprite(2000, 0, 0, 6);
+    cursor->SetPosition(200, 100, false);
+    ASSERT_TRUE(LevelHasCursor());
+    const std::string path = ::testing::TempDir() + "level_blocks.bin";
+    {
+        Stream w(path.c_str(), 1);
+        SaveMouseRecord(w);
+        SaveCursorRecord(w);
+        ASSERT_TRUE(w.Close());
+    }
+    Stream in(path.c_str(), 0);
+    auto mouseStage = StageMouseRecord();
+    auto cursorStage = StageCursorRecord();
+    mouseStage->Load(in);
+    EXPECT_EQ(in.Tell(), 68u);
+    cursorStage->Load(in);
+    ASSERT_FALSE(in.Failed());
+    EXPECT_TRUE(in.AtEnd());
+
+    // Nothing changes before Apply.
+    mouse.scale = 1.0f;
+    mouse.SetLocation(1, 1);
+    world.requests.clear();
+    EXPECT_EQ(TheCursor, cursor);
+    mouseStage->Apply();
+    EXPECT_FLOAT_EQ(mouse.scale, 2.0f);
+    EXPECT_EQ(mouse.doubleClickMax, 30u);
+    EXPECT_EQ(mouse.firstClickFrame[1], 77u);
+    EXPECT_EQ(mouse.pollCount, 90u);
+    cursorStage->Apply();
+    ASSERT_NE(TheCursor, nullptr);
+    EXPECT_NE(TheCursor, cursor) << "the old cursor was deleted and replaced";
+    EXPECT_EQ(TheCursor->spriteData, 2000u);
+    EXPECT_EQ(TheCursor->collisionType, 6);
+    EXPECT_EQ(TheCursor->x, 200u);
+    ASSERT_EQ(world.requests.size(), 1u);
+    EXPECT_EQ(world.requests[0].spriteData, 1000);
+    EXPECT_EQ(mouse.x, 200);
+
+    RunCursorBehavior();  // no game object: nothing runs
+    DeleteLevelCursor();
+    EXPECT_EQ(TheCursor, nullptr);
+    EXPECT_FALSE(LevelHasCursor());
+
+    // A block cut short stages nothing to apply.
+    auto cut = Stream::FromMemory("\x01\x02", 2);
+    auto bad = StageCursorRecord();
+    bad->Load(*cut);
+    EXPECT_TRUE(cut->Failed());
+    bad->Apply();
+    EXPECT_EQ(TheCursor, nullptr);
+}
+
+}  // namespace

@@ -7,7 +7,7 @@
 
 namespace {
 
-TEST(MapWorlds, SpritesAndTextsReachTheLevelsMaps) {
+TEST(MapWorlds, TextsReachTheLevelsMaps) {
     FakeMapServices env;
     env.AddBitmap("BG", 300, 200);
     env.worldWidth = 1000;
@@ -16,19 +16,6 @@ TEST(MapWorlds, SpritesAndTextsReachTheLevelsMaps) {
     Alarm gate;
     gate.SetName("gate");
     map->AddAlarmCopy(gate);
-
-    MapSpriteWorld sprites;
-    EXPECT_EQ(sprites.FindMapByName("ground"), map);
-    EXPECT_EQ(sprites.FindMapByName("nothing"), nullptr);
-    EXPECT_EQ(sprites.MapKind(map), 1);
-    EXPECT_FLOAT_EQ(sprites.MapWorldX(map), 40);
-    EXPECT_FLOAT_EQ(sprites.MapPositionY(map), 10);
-    EXPECT_EQ(sprites.FindAlarm(map, "gate"), map->FindAlarm("gate"));
-    EXPECT_EQ(sprites.FindAlarm(nullptr, "gate"), nullptr);
-    EXPECT_EQ(sprites.NodeAsMap(sprites.MapAsNode(map)), map);
-    EXPECT_EQ(sprites.GetDummyMap(), &DummyMap);
-    Alarm notAMap;
-    EXPECT_EQ(sprites.NodeAsMap(&notAMap), nullptr);
 
     MapTextWorld texts;
     EXPECT_STREQ(texts.MapName(map), "ground");

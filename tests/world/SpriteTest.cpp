@@ -132,13 +132,17 @@ TEST_F(SpriteTest, CopiesKeepTheTouchRelationMutualAndRemovalLeavesNoDanglingRef
     EXPECT_EQ(b->touchedSprites, (std::vector<Sprite*>{t, copy}));
 
     // t's own list was reset, but a and b still list it: removing t must
-    // still clear it from both, and from the main character.
+    // still clear it from both, from the main character and from the alarm
+    // it triggered.
     t->touchedSprites.clear();
     level.mainCharacter = t;
+    Alarm* zone = AddAlarm(AddMap("board", kMapStandard, 0, 0), "zone");
+    zone->SetTriggeringSprite(t);
     level.lists[0].Erase(t);
     EXPECT_EQ(a->touchedSprites, (std::vector<Sprite*>{copy}));
     EXPECT_EQ(b->touchedSprites, (std::vector<Sprite*>{copy}));
     EXPECT_EQ(level.mainCharacter, nullptr);
+    EXPECT_EQ(zone->GetTriggeringSprite(), nullptr) << "the alarm it triggered lets go of it";
     ASSERT_FALSE(level.removed.empty());
     EXPECT_EQ(level.removed.back(), t);
 
@@ -331,8 +335,10 @@ TEST_F(SpriteTest, SaveLoadRoundTripWithEveryOptionalPart) {
     EXPECT_STREQ(back.GetVariable(1)->ValueToText(), "two hundred");
     EXPECT_EQ(back.alarmCount, 1);
     EXPECT_EQ(back.touchedNames.size(), 2u);
-    ASSERT_EQ(back.hitFrameShapes.size(), 1u);
-    EXPECT_EQ(back.hitFrameShapes[0], loadedShape.get());
+    // The contact lists are scratch pointers into shapes nobody saves with
+    // the sprite: they come back empty, and nothing is made for them.
+    EXPECT_TRUE(back.hitFrameShapes.empty());
+    EXPECT_TRUE(back.mapContacts.empty());
     ASSERT_EQ(back.touchedSprites.size(), 1u);
     EXPECT_EQ(back.touchedSprites[0], loadedOther.get());
     EXPECT_EQ(back.pattern.vector, 2);

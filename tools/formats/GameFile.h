@@ -116,6 +116,7 @@ struct GameFile {
     std::vector<LevelRecord> levels;
     std::string title;
     std::int32_t userDataClass = -1;
+    SourcePlace at;  // the whole source, for messages about the header and the tail
 };
 
 template <class Io>

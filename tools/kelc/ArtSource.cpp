@@ -4,6 +4,7 @@
 #include <fstream>
 #include <set>
 
+#include "tools/kelc/OutlineFont.h"
 #include "tools/kelc/SourceFields.h"
 
 namespace kelc {
@@ -80,9 +81,9 @@ ArtSource ReadArtSource(const std::string& path, Diagnostics& diag) {
         b.key = ReadRgb(f, n, "key", b.key);
         b.background = ReadRgb(f, n, "background", b.key);
         ForEachRecord(f, templates, n["draw"], "a drawing step", [&](const YAML::Node& s) {
-            f.CheckKeys(s, {"rect",       "circle", "line",     "triangle", "gradient", "checker",   "text",
-                            "brightness", "color",  "to",       "colors",   "fill",     "thickness", "scale",
-                            "at",         "centre", "vertical", "cell",     "for",      "use"});
+            f.CheckKeys(s, {"rect",     "circle", "line",   "triangle", "gradient",  "checker", "text", "brightness",
+                            "color",    "to",     "colors", "fill",     "thickness", "scale",   "at",   "centre",
+                            "vertical", "cell",   "font",   "size",     "smooth",    "for",     "use"});
             DrawStep d;
             d.color = ReadRgb(f, s, "color", Rgb{255, 255, 255});
             d.thickness = static_cast<int>(f.Int(s, "thickness", 1, 1, 1000));
@@ -117,6 +118,11 @@ ArtSource ReadArtSource(const std::string& path, Diagnostics& diag) {
             if (f.Has(s, "text")) {
                 d.kind = DrawStep::kText, d.text = f.Text(s, "text", ""), ++kinds;
                 d.numbers = f.Has(s, "at") ? ReadNumbers(f, s["at"], 2, "at") : std::vector<int>{0, 0};
+                d.font = f.Text(s, "font", "");
+                d.size = static_cast<int>(f.Int(s, "size", 16, 4, 512));
+                d.smooth = f.Flag(s, "smooth", 1) != 0;
+                std::string error;
+                if (!d.font.empty() && !CheckFace(d.font, &error)) f.Error(s["font"], error);
             }
             if (f.Has(s, "brightness")) {
                 d.kind = DrawStep::kBrightness, ++kinds;
@@ -165,11 +171,21 @@ Canvas DrawBitmap(const BitmapRecipe& b) {
                 break;
             case DrawStep::kText: {
                 int x = v[0], y = v[1];
-                if (d.centre) {
-                    x -= Canvas::TextWidth(d.text, d.scale) / 2;
-                    y -= 7 * d.scale / 2;
+                if (d.font.empty()) {
+                    if (d.centre) {
+                        x -= Canvas::TextWidth(d.text, d.scale) / 2;
+                        y -= 7 * d.scale / 2;
+                    }
+                    c.Text(x, y, d.text, d.scale, d.color);
+                } else {
+                    if (d.centre) {
+                        int w = 0, h = 0;
+                        MeasureOutlineText(d.font, d.text, d.size, &w, &h);
+                        x -= w / 2;
+                        y -= h / 2;
+                    }
+                    DrawOutlineText(c, d.font, x, y, d.text, d.size, d.color, d.smooth, b.key);
                 }
-                c.Text(x, y, d.text, d.scale, d.color);
                 break;
             }
             case DrawStep::kBrightness:

@@ -16,7 +16,9 @@
 // Steps: rect (fill: 1 or thickness), circle [cx, cy, r] (likewise), line
 // [x0, y0, x1, y1], triangle [x0, y0, x1, y1, x2, y2], gradient [l, t, r, b]
 // from/to (vertical: 1), checker [l, t, r, b] cell/colors, text at [x, y]
-// (centre: 1 centres it on the point), and brightness: percent, which scales
+// (centre: 1 centres it on the point) in the built-in pixel font (scale) or
+// in one of the game's fonts (font: sans, serif or mono, -bold, and size in
+// pixels; smooth: 0 for hard edges), and brightness: percent, which scales
 // every pixel that is not the recipe's key colour (fades).
 #include <string>
 #include <vector>
@@ -38,7 +40,10 @@ struct DrawStep {
     int scale = 1;
     bool centre = false;
     bool vertical = true;
+    bool smooth = true;
     std::string text;
+    std::string font;  // empty: the built-in pixel font
+    int size = 16;     // outline fonts: pixels to the em
 };
 
 struct BitmapRecipe {

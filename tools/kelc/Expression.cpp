@@ -201,17 +201,17 @@ bool Interpolate(const std::string& text, const Variables& vars, std::string* ou
             bool letter = false;
             std::size_t colon = inner.find(':');
             if (colon != std::string::npos) {
-                std::string spec = inner.substr(colon + 1);
+                std::string format = inner.substr(colon + 1);
                 inner = inner.substr(0, colon);
-                if (spec == "A") {
+                if (format == "A") {
                     letter = true;
-                } else if (spec.empty() || spec.size() > 2 || spec[0] != '0' ||
-                           !std::all_of(spec.begin(), spec.end(),
+                } else if (format.empty() || format.size() > 2 || format[0] != '0' ||
+                           !std::all_of(format.begin(), format.end(),
                                         [](char d) { return std::isdigit(static_cast<unsigned char>(d)); })) {
-                    *error = "bad format \":" + spec + "\" in \"" + text + "\" (want :0N or :A)";
+                    *error = "bad format \":" + format + "\" in \"" + text + "\" (want :0N or :A)";
                     return false;
                 } else {
-                    width = std::stoi(spec);
+                    width = std::stoi(format);
                 }
             }
             Value v;

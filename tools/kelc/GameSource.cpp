@@ -171,6 +171,7 @@ GameSource ReadGameSource(const std::string& path, Diagnostics& diag) {
     f.CheckKeys(root, {"function_tables", "display", "timers", "state_machines", "path_state_machines",
                        "movement_patterns", "game_behaviour", "levels", "title", "user_data_class"});
     GameFile& g = out.game;
+    g.at = SourcePlace{path, 0};
 
     if (const YAML::Node t = root["function_tables"]; t && f.ExpectMap(t, "function_tables")) {
         f.CheckKeys(t, {"state_functions", "behaviour_functions", "level_callbacks", "user_data_classes"});
@@ -424,9 +425,9 @@ void ValidateGameFile(const GameFile& g, const FunctionTables& tables, Diagnosti
         if (l.scene.empty()) diag.Error(l.at, "level \"" + l.name + "\" names no scene file");
     }
     if (g.userDataClass != -1 && !inTable(g.userDataClass, tables.userDataClasses))
-        diag.Error(SourcePlace{}, "user-data class " + std::to_string(g.userDataClass) + " is outside the table");
-    flag(g.windowed, SourcePlace{}, "the windowed flag");
-    flag(g.screenSaver, SourcePlace{}, "the screen-saver flag");
+        diag.Error(g.at, "user-data class " + std::to_string(g.userDataClass) + " is outside the table");
+    flag(g.windowed, g.at, "the windowed flag");
+    flag(g.screenSaver, g.at, "the screen-saver flag");
 }
 
 }  // namespace kelc
