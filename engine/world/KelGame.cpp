@@ -121,7 +121,6 @@ public:
     bool IsRecording() const override { return TheGame && TheGame->recording; }
     bool IsReplaying() const override { return TheGame && TheGame->replaying; }
     std::uint32_t ReplayAbortKey() const override { return TheGame ? TheGame->replayAbortKey : 62; }
-    InputRecording* CurrentRecording() override { return CurrentLevel ? &CurrentLevel->recording : nullptr; }
     void RestoreReplayFrameRate() override {
         if (TheGame && CurrentLevel && TheGame->replayFrameRate) CurrentLevel->SetFrameRate(TheGame->replayFrameRate);
     }

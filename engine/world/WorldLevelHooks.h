@@ -8,6 +8,7 @@
 
 #include "engine/world/LevelHooks.h"
 #include "engine/world/MapWorlds.h"
+#include "engine/world/SpriteWorld.h"
 
 class LoadingScreen;
 
@@ -49,7 +50,7 @@ private:
     std::unique_ptr<LoadingScreen> loading_;
 };
 
-class LevelSpriteWorld final : public MapSpriteWorld {
+class LevelSpriteWorld final : public SpriteWorld {
 public:
     Stream* SceneStream() override;
     const char* SceneFileName(GameNode* level) override;

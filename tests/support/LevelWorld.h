@@ -42,7 +42,7 @@ public:
     }
 };
 
-class Sprites : public MapSpriteWorld {
+class Sprites : public SpriteWorld {
 public:
     Stream* SceneStream() override { return SceneFileStream; }
     const char* SceneFileName(GameNode* level) override { return level ? level->sceneFileName.c_str() : ""; }
