@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <fstream>
+#include <sstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -33,6 +34,22 @@ namespace {
 std::vector<std::uint8_t> ReadBuilt(const std::string& relative) {
     std::ifstream in(std::string(QUORVEL_CONTENT_DIR) + "/" + relative, std::ios::binary);
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every bitmap and sound the build made, as the game's executable embeds them,
+// so a level's whole scene (maps included) can start.
+void RegisterBuiltArt() {
+    std::ifstream manifest(std::string(QUORVEL_CONTENT_DIR) + "/content.manifest");
+    std::string type, name, path;
+    for (std::string line; std::getline(manifest, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        if (!(fields >> type >> name) || !std::getline(fields >> std::ws, path)) continue;
+        if (type != "BITMAP" && type != "WAVE") continue;
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+        platform::RegisterResource(type.c_str(), name.c_str(), bytes);
+    }
 }
 
 class GameStartupTest : public ::testing::Test {
@@ -161,6 +178,7 @@ struct SceneFileWorld : SpriteWorld {
 
 // OnLoad of a level reads the sprite graphics at the start of its scene.
 TEST_F(GameStartupTest, LevelStartReadsItsSpriteGraphics) {
+    RegisterBuiltArt();
     SceneFileWorld world;
     SetSpriteWorld(&world);
     struct Restore {
@@ -183,6 +201,7 @@ TEST_F(GameStartupTest, LevelStartReadsItsSpriteGraphics) {
 
 // Every level's compiled sprite graphics read through the engine's reader.
 TEST_F(GameStartupTest, EveryLevelsSpriteGraphicsRead) {
+    RegisterBuiltArt();
     SceneFileWorld world;
     SetSpriteWorld(&world);
     struct Restore {
