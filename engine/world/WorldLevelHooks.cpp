@@ -1,8 +1,11 @@
 #include "engine/world/WorldLevelHooks.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "engine/core/EngineMessages.h"
+#include "engine/core/Geometry.h"
 #include "engine/core/Stream.h"
 #include "engine/core/Variable.h"
 #include "engine/frame/Application.h"
@@ -17,6 +20,8 @@
 #include "engine/world/OpenClose.h"
 #include "engine/world/RandomDissolve.h"
 #include "engine/world/Sprite.h"
+#include "engine/world/SpriteData.h"
+#include "engine/frame/FatalError.h"
 
 namespace {
 
@@ -157,6 +162,33 @@ void WorldLevelHooks::MergeLoadedFps(NodeList& variables) {
 void WorldLevelHooks::UpdatePalette() { ::UpdatePalette(); }
 void WorldLevelHooks::LoadAllFrameSurfaces() { ::LoadAllFrameSurfaces(); }
 void WorldLevelHooks::ReleaseAllFrameSurfaces() { ::ReleaseAllFrameSurfaces(); }
+void WorldLevelHooks::CheckMainCharacters(GameNode& level) {
+    const ViewRect b = level.viewPort.GetWorldScrollBox();
+    const Rect box{static_cast<std::int32_t>(b.left), static_cast<std::int32_t>(b.top),
+                   static_cast<std::int32_t>(b.right), static_cast<std::int32_t>(b.bottom)};
+    for (int k = 0; k < GameNode::kDisplayListCount; ++k) {
+        NodeList& list = level.DisplayList(k);
+        for (node* n = list.First(); n != list.End(); n = n->next) {
+            auto* s = dynamic_cast<Sprite*>(n);
+            if (!s || !s->IsMainCharacter()) continue;
+            const Frame* f = s->CurrentFrame();
+            if (!f) continue;
+            Rect r = f->collisionRect[FlipIndexOf(s->IsFlippedX(), s->IsFlippedY())];
+            // A position no integer holds is outside any box.
+            const bool placeable = std::fabs(s->x) < 1.0e9f && std::fabs(s->y) < 1.0e9f;
+            const auto dx = placeable ? static_cast<std::int32_t>(s->x) : 0;
+            const auto dy = placeable ? static_cast<std::int32_t>(s->y) : 0;
+            r = Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+            // No overlap leaves an empty intersection, as the system call does.
+            Rect inside;
+            if (!IntersectRects(&inside, r, box)) inside = Rect{};
+            if (!placeable || inside.left != r.left || inside.top != r.top || inside.right != r.right ||
+                inside.bottom != r.bottom)
+                FatalError("%s", EngineMessage(kMsgMainCharacterOutsideBox));
+        }
+    }
+}
+
 bool WorldLevelHooks::IsWindowed() { return Windowed != 0; }
 
 void WorldLevelHooks::SetWindowed(bool windowed) {

@@ -29,6 +29,9 @@ public:
     void UpdatePalette() override;
     void LoadAllFrameSurfaces() override;
     void ReleaseAllFrameSurfaces() override;
+    // Every main character's frame rectangle must lie inside the viewport's
+    // scrolling box (a fatal error otherwise).
+    void CheckMainCharacters(GameNode& level) override;
     bool IsWindowed() override;
     void SetWindowed(bool windowed) override;
     const char* WindowTitle() override;

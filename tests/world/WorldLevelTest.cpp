@@ -67,3 +67,42 @@ TEST(WorldLevel, SpritesAndTextsRoundTripThroughTheLevelRecord) {
 }
 
 }  // namespace
+
+#include "engine/platform/FatalSink.h"
+#include "engine/world/SpriteData.h"
+
+namespace {
+
+// The main character's frame rectangle against the viewport's scrolling box.
+TEST(WorldLevel, AMainCharacterOutsideTheScrollingBoxIsFatal) {
+    WorldLevelHooks hooks;
+    SpriteData& entry = SpriteDataTable[3];
+    entry.Clear();
+    entry.SetAnimationCount(1);
+    entry.GetAnimation(0)->SetFrameCount(1);
+    Frame* frame = entry.GetAnimation(0)->GetFrame(0);
+    frame->width = frame->height = 20;
+    frame->collisionRect[kFlipPlain] = Rect{0, 0, 20, 20};
+    struct Case {
+        float x, y;
+        bool fatal;
+    };
+    for (const Case& c : {Case{0, 0, false}, Case{620, 460, false}, Case{621, 0, true}, Case{-0.5f, 0, false},
+                          Case{-1, 0, true}, Case{1.0e30f, 0, true}}) {
+        GameNode level;
+        auto* s = new Sprite();
+        s->SetSpriteData(3);
+        s->SetAnimation(0);
+        s->SetMainCharacter(1);
+        s->x = c.x;
+        s->y = c.y;
+        level.DisplayList(0).PushFront(s);
+        if (c.fatal)
+            EXPECT_THROW(hooks.CheckMainCharacters(level), platform::FatalErrorRaised) << c.x;
+        else
+            EXPECT_NO_THROW(hooks.CheckMainCharacters(level)) << c.x;
+    }
+    entry.Clear();
+}
+
+}  // namespace
