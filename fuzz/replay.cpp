@@ -26,7 +26,7 @@ public:
     }
     std::uint32_t KeyFrameCount() const override { return static_cast<std::uint32_t>(r.keys.size()); }
     RecordedMouse MouseFrame(std::uint32_t i) const override {
-        return RecordedMouse{r.mouseFlags.at(i), r.mouseMoves.at(i).dx, r.mouseMoves.at(i).dy, r.mouseMoves.at(i).wheel};
+        return RecordedMouse{r.mouseFlags.at(i), r.mouseMoves.at(i).x, r.mouseMoves.at(i).y, r.mouseMoves.at(i).wheel};
     }
     std::vector<std::uint8_t> KeyFrame(std::uint32_t i) const override { return r.keys.at(i); }
     float ViewportX() const override { return 0; }

@@ -79,6 +79,7 @@ void Bnode::Load(Stream& stream) {
         StateMachineTraverser* loaded = nullptr;
         if (!stream.ReadNewObjectAs(&loaded)) return;
         if (!loaded || typeid(*loaded) != typeid(StateMachineTraverser)) {
+            if (loaded) loaded->ForgetIn(stream);
             delete loaded;
             return stream.MarkFailed();
         }

@@ -78,6 +78,24 @@ void Stream::DiscardMismatch(node* n, std::size_t tableBefore) {
     }
 }
 
+node* Stream::ReadObjectOfClass(const char* className, bool (*keep)(const node*)) {
+    const std::size_t tableBefore = objects_.size();
+    node* n = ReadObject();
+    if (!n) return nullptr;
+    const char* name = n->GetClassName();
+    if (failed_ || !className || !name || std::strcmp(name, className) != 0) {
+        failed_ = true;
+        const bool made = objects_.size() > tableBefore && objects_[tableBefore].second == n;
+        if (made && !(keep && keep(n))) {
+            DiscardMismatch(n, tableBefore);
+            // What else the read made went with it or is unreachable now.
+            if (objects_.size() > tableBefore) objects_.resize(tableBefore);
+        }
+        return nullptr;
+    }
+    return n;
+}
+
 bool Stream::ReadObjectChecked(node** out, const char* className, bool fresh) {
     *out = nullptr;
     const std::size_t tableBefore = objects_.size();

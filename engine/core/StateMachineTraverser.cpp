@@ -108,6 +108,10 @@ std::int32_t StateMachineTraverser::FindMachineIndex(const StateMachine* m) {
     return -1;
 }
 
+void StateMachineTraverser::ForgetIn(Stream& stream) const {
+    for (const StateMachineTraverser* t = this; t; t = t->nested) stream.ForgetObject(t);
+}
+
 void StateMachineTraverser::Save(Stream& stream) const {
     stream.WriteI32(FindMachineIndex(machine));
     stream.WriteU32(static_cast<std::uint32_t>(currentState));
@@ -143,6 +147,7 @@ void StateMachineTraverser::Load(Stream& stream) {
     // Only a plain traverser on the current state's own nested machine fits.
     const State* current = machine ? machine->GetState(currentState) : nullptr;
     if (typeid(*loaded) != typeid(StateMachineTraverser) || !current || current->nested != loaded->machine) {
+        loaded->ForgetIn(stream);
         delete loaded;
         return stream.MarkFailed();
     }

@@ -153,6 +153,29 @@ public:
     // Whether the last ReadObject made its object (rather than answering null
     // or an object met before in this stream).
     bool LastReadMadeObject() const { return lastReadMade_; }
+    // Reads a reference to an object of the named class (or null); a back-
+    // reference is fine. Another class fails the read, and an object made by
+    // this read is deleted together with everything the read made, unless
+    // `keep` says otherwise (the caller then finds it among ObjectsRead).
+    node* ReadObjectOfClass(const char* className, bool (*keep)(const node*) = nullptr);
+
+    // The objects this stream has made while reading, in the order made. A
+    // loader that deletes an object it read calls ForgetObject first, so the
+    // list never holds a deleted object (a reader can then find the objects
+    // that ended up with no owner).
+    std::vector<node*> ObjectsRead() const {
+        std::vector<node*> out;
+        if (reading_)
+            for (const auto& entry : objects_) out.push_back(const_cast<node*>(entry.second));
+        return out;
+    }
+    void ForgetObject(const node* object) {
+        for (std::size_t i = 0; i < objects_.size(); ++i)
+            if (objects_[i].second == object) {
+                objects_.erase(objects_.begin() + static_cast<std::ptrdiff_t>(i));
+                return;
+            }
+    }
 
     // Deepest nesting of objects being read inside one another.
     static constexpr int kMaxObjectDepth = 64;

@@ -24,9 +24,9 @@ void InputHost::RecordMouseFrame(const RecordedMouse& frame) {
     GrowForOneMore(r.mouseFlags);
     GrowForOneMore(r.mouseMoves);
     r.mouseFlags.push_back(frame.flags);
-    MouseMove move;
-    move.dx = frame.x;
-    move.dy = frame.y;
+    MouseMoveRecord move;
+    move.x = frame.x;
+    move.y = frame.y;
     move.wheel = frame.wheel;
     r.mouseMoves.push_back(move);
 }
@@ -53,8 +53,8 @@ RecordedMouse InputHost::MouseFrame(std::uint32_t i) const {
     if (i >= MouseFrameCount()) return out;
     const InputRecording& r = CurrentLevel->recording;
     out.flags = r.mouseFlags[i];
-    out.x = r.mouseMoves[i].dx;
-    out.y = r.mouseMoves[i].dy;
+    out.x = r.mouseMoves[i].x;
+    out.y = r.mouseMoves[i].y;
     out.wheel = r.mouseMoves[i].wheel;
     return out;
 }

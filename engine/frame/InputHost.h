@@ -9,14 +9,7 @@
 #include <vector>
 
 #include "engine/core/String.h"
-
-// Mouse flag bits of a recorded frame.
-constexpr std::uint8_t kRecordButton0 = 1;
-constexpr std::uint8_t kRecordButton1 = 2;
-constexpr std::uint8_t kRecordMovedX = 4;
-constexpr std::uint8_t kRecordMovedY = 8;
-constexpr std::uint8_t kRecordWheel = 16;
-constexpr std::uint8_t kRecordButton2 = 32;
+#include "engine/frame/InputRecording.h"
 
 struct RecordedMouse {
     std::uint8_t flags = 0;

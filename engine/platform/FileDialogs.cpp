@@ -17,5 +17,6 @@ FileDialogs* installed = &cancelling;
 
 FileDialogs& GetFileDialogs() { return *installed; }
 void SetFileDialogs(FileDialogs* dialogs) { installed = dialogs ? dialogs : &cancelling; }
+bool FileDialogsInstalled() { return installed != &cancelling; }
 
 }  // namespace platform

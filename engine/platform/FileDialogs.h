@@ -29,5 +29,7 @@ public:
 // errors go to the standard error stream). Not owned.
 FileDialogs& GetFileDialogs();
 void SetFileDialogs(FileDialogs* dialogs);
+// True when dialogs other than the cancelling default are installed.
+bool FileDialogsInstalled();
 
 }  // namespace platform

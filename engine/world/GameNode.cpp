@@ -43,13 +43,11 @@ void GameNode::SetFrameRate(std::uint32_t n) {
 void GameNode::SetWorldWidth(std::uint32_t w) {
     worldWidth = w;
     viewPort.SetWorldWidth(static_cast<float>(w));
-    GetLevelHooks().SetViewPortWorldSize(*this, static_cast<float>(worldWidth), static_cast<float>(worldHeight));
 }
 
 void GameNode::SetWorldHeight(std::uint32_t h) {
     worldHeight = h;
     viewPort.SetWorldHeight(static_cast<float>(h));
-    GetLevelHooks().SetViewPortWorldSize(*this, static_cast<float>(worldWidth), static_cast<float>(worldHeight));
 }
 
 void GameNode::SetUserDataClass(std::int32_t i) {
@@ -153,7 +151,6 @@ void GameNode::ClearContents() {
     MainCharacter = nullptr;
     viewPort.SetX(0);
     viewPort.SetY(0);
-    hooks.ResetViewPort(*this);
     counters.fill(0);
     escapeQuits = 0;
     maps.Clear();
@@ -219,6 +216,17 @@ namespace {
 
 void WriteBool(Stream& s, bool v) { s.WriteU8(v ? 1 : 0); }
 
+bool IsLevelObject(const node* object) {
+    LevelHooks& hooks = GetLevelHooks();
+    static const LevelObjectKind kinds[] = {LevelObjectKind::kSprite,        LevelObjectKind::kMap,
+                                            LevelObjectKind::kVariable,      LevelObjectKind::kSound,
+                                            LevelObjectKind::kStreamedSound, LevelObjectKind::kMidiFile,
+                                            LevelObjectKind::kParticleSystem};
+    for (LevelObjectKind k : kinds)
+        if (std::strcmp(object->GetClassName(), hooks.ClassName(k)) == 0) return true;
+    return false;
+}
+
 // A list whose elements must all be of the named class and in no other list
 // (an object first met inside another record may be named here again, the
 // main character for one). In a display list every sprite must say it
@@ -226,19 +234,31 @@ void WriteBool(Stream& s, bool v) { s.WriteU8(v ? 1 : 0); }
 void LoadListOfClass(NodeList& list, Stream& stream, const char* className, std::int32_t displayList = -1) {
     const std::uint32_t n = stream.ReadCount(4);
     for (std::uint32_t i = 0; i < n && !stream.Failed(); ++i) {
-        node* element = stream.ReadObject();
-        const bool made = stream.LastReadMadeObject();
+        node* element = stream.ReadObjectOfClass(className, &IsLevelObject);
+        if (stream.Failed()) return;
         if (!element) continue;
-        if (std::strcmp(element->GetClassName(), className) != 0 || element->next || element->prev ||
+        if (element->next || element->prev ||
             (displayList >= 0 && GetLevelHooks().SpriteDisplayList(element) != displayList) ||
             !stream.ClaimObject(element)) {
             stream.MarkFailed();
-            // An object this read made has no other owner to free it.
-            if (made && !element->next && !element->prev) delete element;
             return;
         }
         list.PushFront(element);
     }
+}
+
+// Level objects the record made that no list took (named only inside other
+// records, or in the wrong list) have no owner: they are deleted, and their
+// number returned. All are found before any is deleted.
+std::size_t DeleteOrphans(Stream& stream) {
+    std::vector<node*> orphans;
+    for (node* object : stream.ObjectsRead())
+        if (!object->next && !object->prev && IsLevelObject(object)) orphans.push_back(object);
+    for (node* object : orphans) {
+        stream.ForgetObject(object);
+        delete object;
+    }
+    return orphans.size();
 }
 
 // Moves every element of `from` in front of `to`'s first, keeping their order.
@@ -289,7 +309,7 @@ void GameNode::Save(Stream& stream) const {
     streamedSounds.Save(stream);
     midiFiles.Save(stream);
     particleSystems.Save(stream);
-    hooks.SaveViewPort(*this, stream);
+    viewPort.Save(stream);
     WriteBool(stream, hasCursor);
     if (hasCursor) {
         hooks.SaveCursor(stream);
@@ -322,7 +342,6 @@ std::unique_ptr<LevelRecord> GameNode::ReadRecord(Stream& s) {
     r->contents = std::make_unique<GameNode>();
     GameNode& g = *r->contents;
     r->mouse = hooks.StageMouse();
-    r->viewPort = hooks.StageViewPort(g);
     r->cursor = hooks.StageCursor();
     r->screenEffects = hooks.StageScreenEffects();
     r->randomA = std::make_unique<Random>(GeneratorA());
@@ -330,6 +349,7 @@ std::unique_ptr<LevelRecord> GameNode::ReadRecord(Stream& s) {
     r->randomText = std::make_unique<Random>(TextRandom());
     auto fail = [&]() -> std::unique_ptr<LevelRecord> {
         s.MarkFailed();
+        DeleteOrphans(s);
         return nullptr;
     };
 
@@ -342,13 +362,9 @@ std::unique_ptr<LevelRecord> GameNode::ReadRecord(Stream& s) {
     g.SetFrameRate(rate);
     g.framePeriod = period;
     // The main character's record comes first; the display list that holds it
-    // must name it again below.
-    node* main = s.ReadObject();
-    const bool fresh = s.LastReadMadeObject();
-    // Until a display list takes it, the main character belongs to nobody.
-    std::unique_ptr<node> mainGuard(main && fresh && !main->next ? main : nullptr);
-    if (s.Failed() || (main && std::strcmp(main->GetClassName(), hooks.ClassName(LevelObjectKind::kSprite)) != 0))
-        return fail();
+    // names it again below.
+    node* main = s.ReadObjectOfClass(hooks.ClassName(LevelObjectKind::kSprite), &IsLevelObject);
+    if (s.Failed()) return fail();
     std::uint8_t hasCursor = 0;
     if (!ReadFlag(s, &hasCursor)) return fail();
     g.assetPath.Clear();
@@ -361,9 +377,8 @@ std::unique_ptr<LevelRecord> GameNode::ReadRecord(Stream& s) {
     LoadListOfClass(g.maps, s, hooks.ClassName(LevelObjectKind::kMap));
     for (int k = 0; k < kDisplayListCount && !s.Failed(); ++k)
         LoadListOfClass(g.displayLists[static_cast<std::size_t>(k)], s, hooks.ClassName(LevelObjectKind::kSprite), k);
-    if (mainGuard && mainGuard->next) mainGuard.release();
     if (s.Failed()) return fail();
-    if (mainGuard) return fail();  // a main character that no display list holds
+    if (main && !main->next) return fail();  // a main character that no display list holds
     r->mainCharacter = main;
     LoadListOfClass(r->variables, s, hooks.ClassName(LevelObjectKind::kVariable));
     LoadListOfClass(g.sounds, s, hooks.ClassName(LevelObjectKind::kSound));
@@ -371,7 +386,7 @@ std::unique_ptr<LevelRecord> GameNode::ReadRecord(Stream& s) {
     LoadListOfClass(g.midiFiles, s, hooks.ClassName(LevelObjectKind::kMidiFile));
     LoadListOfClass(g.particleSystems, s, hooks.ClassName(LevelObjectKind::kParticleSystem));
     if (s.Failed()) return fail();
-    r->viewPort->Load(s);
+    g.viewPort.Load(s);
     std::uint8_t hasCursorAgain = 0;
     if (s.Failed() || !ReadFlag(s, &hasCursorAgain) || hasCursorAgain != hasCursor) return fail();
     r->hasCursor = hasCursor != 0;
@@ -408,7 +423,7 @@ std::unique_ptr<LevelRecord> GameNode::ReadRecord(Stream& s) {
     if (!UserDataFits(gameClass, gameData) || !UserDataFits(levelClass, levelData)) return fail();
     r->gameUserDataClass = gameClass;
     r->levelUserDataClass = levelClass;
-    if (s.Failed()) return fail();
+    if (s.Failed() || DeleteOrphans(s) != 0) return fail();
     return r;
 }
 
@@ -457,7 +472,7 @@ void GameNode::Adopt(LevelRecord& r) {
     MoveInFront(g.midiFiles, midiFiles);
     particleSystems.Clear();
     MoveInFront(g.particleSystems, particleSystems);
-    r.viewPort->Apply();
+    viewPort = g.viewPort;
     if (r.hasCursor && TheGame) TheGame->SetCursorVisible(r.cursorVisible);
     exitCalled = g.exitCalled;
     if (TheGame) {

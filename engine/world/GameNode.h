@@ -14,31 +14,10 @@
 #include "engine/core/FunctionTypes.h"
 #include "engine/core/Node.h"
 #include "engine/core/String.h"
+#include "engine/frame/InputRecording.h"
 #include "engine/world/ViewPort.h"
 
 struct LevelRecord;
-
-// One recorded frame of mouse movement.
-struct MouseMove {
-    std::int32_t dx = 0, dy = 0, wheel = 0;
-    bool operator==(const MouseMove& o) const { return dx == o.dx && dy == o.dy && wheel == o.wheel; }
-};
-
-// A level's input recording: per recorded frame the held keys (DirectInput
-// codes, ascending), the mouse flag byte and the mouse movement.
-struct InputRecording {
-    std::vector<std::vector<std::uint8_t>> keys;
-    std::vector<std::uint8_t> mouseFlags;
-    std::vector<MouseMove> mouseMoves;
-    void Clear() {
-        keys.clear();
-        mouseFlags.clear();
-        mouseMoves.clear();
-    }
-    bool operator==(const InputRecording& o) const {
-        return keys == o.keys && mouseFlags == o.mouseFlags && mouseMoves == o.mouseMoves;
-    }
-};
 
 class GameNode : public node {
     KEL_DECLARE_CLASS(GameNode)
@@ -152,7 +131,7 @@ struct LevelRecord {
     std::unique_ptr<GameNode> contents;
     node* mainCharacter = nullptr;  // one of contents' sprites, or null
     NodeList variables;             // the loaded texts (contents keeps its own "FPS" text)
-    std::unique_ptr<class StagedState> mouse, viewPort, cursor, screenEffects;
+    std::unique_ptr<class StagedState> mouse, cursor, screenEffects;
     bool hasCursor = false;
     bool cursorVisible = false;
     std::int32_t gameCurrentLevel = 0;

@@ -7,6 +7,7 @@
 #include "engine/core/EngineMessages.h"
 #include "engine/core/ScriptHooks.h"
 #include "engine/core/Stream.h"
+#include "engine/frame/InputHost.h"
 #include "engine/platform/FileDialogs.h"
 #include "engine/platform/Files.h"
 #include "engine/world/LevelHooks.h"
@@ -103,19 +104,44 @@ GameNode* FindLevelByNumber(std::int32_t index) {
 
 bool AddLevel(GameNode* level) {
     if (!level || level->next) return false;
-    if (FindLevelByNumber(static_cast<std::int32_t>(level->number) - 1)) return false;
+    if (level->number >= 1 && level->number <= 0x7FFFFFFFu &&
+        FindLevelByNumber(static_cast<std::int32_t>(level->number - 1)))
+        return false;
     LevelList.PushFront(level);
     return true;
 }
 
 // ---- the game object ----
 
+namespace {
+// What the mouse and keyboard polls see of the game: recording and replay
+// state, the current level's recording, the end of a replay.
+class GameInputHost final : public InputHost {
+public:
+    bool IsRecording() const override { return TheGame && TheGame->recording; }
+    bool IsReplaying() const override { return TheGame && TheGame->replaying; }
+    std::uint32_t ReplayAbortKey() const override { return TheGame ? TheGame->replayAbortKey : 62; }
+    void RestoreReplayFrameRate() override {
+        if (TheGame && CurrentLevel && TheGame->replayFrameRate) CurrentLevel->SetFrameRate(TheGame->replayFrameRate);
+    }
+    void ClearReplaying() override {
+        if (TheGame) TheGame->replaying = 0;
+    }
+    void SetLoadRequest(const String& path) override {
+        if (TheGame) TheGame->SetLoadRequest(path.c_str());
+    }
+};
+GameInputHost gameInputHost;
+}  // namespace
+
 KelGame::KelGame() {
     history.reserve(historyCapacity);
     SetFrameRateSource(&CurrentLevelFrameRate);
+    SetInputHost(&gameInputHost);
 }
 
 KelGame::~KelGame() {
+    SetInputHost(nullptr);
     platform::RemoveFile(Str(StartSavePath()));
     platform::RemoveFile(Str(ReturnSavePath()));
     if (TheGame == this) TheGame = nullptr;
@@ -133,7 +159,9 @@ void KelGame::RequestLevelChange(std::int32_t index) {
 }
 
 void KelGame::RequestLevelChangeByName(const char* name) {
-    if (GameNode* level = FindLevelByName(name)) RequestLevelChange(static_cast<std::int32_t>(level->number) - 1);
+    GameNode* level = FindLevelByName(name);
+    if (level && level->number >= 1 && level->number <= 0x7FFFFFFFu)
+        RequestLevelChange(static_cast<std::int32_t>(level->number - 1));
 }
 
 void KelGame::RequestQuit() { quitRequested = 1; }
@@ -152,17 +180,36 @@ void KelGame::AppendHistory(std::int32_t index) {
     ++historyPosition;
 }
 
-GameNode* KelGame::SwitchLevel() {
+void KelGame::UnloadCurrentLevel() {
     if (switchedOnce && CurrentLevel) CurrentLevel->RunOnUnload();
     switchedOnce = true;
-    StopRecording();
+}
+
+void KelGame::ClearCurrentLevel() {
     if (CurrentLevel) CurrentLevel->ClearContents();
-    changePending = 0;
+}
+
+void KelGame::UpdateHistoryForSwitch() {
     DropHistoryAfterPosition();
     if (currentLevel != previousLevel) AppendHistory(currentLevel);
-    CurrentLevel = FindLevelByNumber(currentLevel);
+}
+
+bool KelGame::SelectRequestedLevel() {
+    GameNode* level = FindLevelByNumber(currentLevel);
+    if (!level) return false;
+    CurrentLevel = level;
+    return true;
+}
+
+GameNode* KelGame::SwitchLevel() {
+    UnloadCurrentLevel();
+    StopRecording();
+    ClearCurrentLevel();
+    changePending = 0;
+    UpdateHistoryForSwitch();
+    if (!SelectRequestedLevel()) return CurrentLevel;
     SetCursorVisible(false);
-    if (CurrentLevel) CurrentLevel->Start();
+    CurrentLevel->Start();
     return CurrentLevel;
 }
 
@@ -220,7 +267,7 @@ bool KelGame::WriteSave(const char* path, const char* tag) {
     if (!s) return false;
     s->WriteBytes(tag, 7);
     if (GameCallbacks.SaveGameVariables) GameCallbacks.SaveGameVariables(*s);
-    s->WriteU32(CurrentLevel->number - 1);
+    s->WriteU32(CurrentLevel->number - 1u);
     CurrentLevel->Save(*s);
     const bool written = s->Close();
     if (!written || !platform::RenameFile(Str(temporary), path)) {
@@ -236,6 +283,9 @@ bool KelGame::ReadSave(const char* path, bool deleteCursor) {
     if (GameCallbacks.LoadGameVariables) {
         auto block = Stream::FromMemory(parsed->gameBlock.data(), static_cast<std::uint32_t>(parsed->gameBlock.size()));
         GameCallbacks.LoadGameVariables(*block);
+        // The game refuses a block it cannot use (it then changes nothing):
+        // the load fails before anything of the level is touched.
+        if (block->Failed()) return false;
     }
     const std::int32_t before = currentLevel;
     if (CurrentLevel) CurrentLevel->ClearContents();
@@ -374,7 +424,7 @@ void KelGame::StopRecording() { recording = 0; }
 
 void KelGame::ReplayRecording(bool slow) {
     // A replay in progress keeps the return save it began with.
-    if (replaying || !CurrentLevel || CurrentLevel->recording.keys.empty()) return;
+    if (replaying || !CurrentLevel || CurrentLevel->recording.KeyFrameCount() == 0) return;
     SetSaveRequest(ReturnSavePath().c_str());
     SetLoadRequest(StartSavePath().c_str());
     recording = 0;
@@ -420,10 +470,10 @@ bool KelGame::RequestReplayFile(const char* name) {
 }
 
 bool KelGame::SaveReplay(const char* name) {
-    if (!CurrentLevel || CurrentLevel->recording.keys.empty() || !name) return false;
+    if (!CurrentLevel || CurrentLevel->recording.KeyFrameCount() == 0 || !name) return false;
     recording = 0;
     // The frames belong to this level; the start save must be this level's too.
-    if (ReadSaveLevelIndex(StartSavePath().c_str()) != static_cast<std::int32_t>(CurrentLevel->number) - 1) {
+    if (ReadSaveLevelIndex(StartSavePath().c_str()) != static_cast<std::int64_t>(CurrentLevel->number) - 1) {
         ShowError(kMsgErrorSavingReplay);
         return false;
     }
@@ -435,26 +485,25 @@ bool KelGame::SaveReplay(const char* name) {
     return true;
 }
 
-void KelGame::RecordFrame(const std::vector<std::uint8_t>& keys, std::uint8_t mouseFlags, const MouseMove& move) {
+void KelGame::RecordFrame(const std::vector<std::uint8_t>& keys, std::uint8_t mouseFlags,
+                          const MouseMoveRecord& move) {
     if (!recording || !CurrentLevel) return;
-    InputRecording& r = CurrentLevel->recording;
-    r.keys.push_back(keys);
-    r.mouseFlags.push_back(mouseFlags);
-    r.mouseMoves.push_back(move);
+    CurrentLevel->recording.AppendKeys(keys);
+    CurrentLevel->recording.AppendMouse(mouseFlags, move);
 }
 
 bool KelGame::TakeReplayFrame(bool abortKeyDown, std::vector<std::uint8_t>* keys, std::uint8_t* mouseFlags,
-                              MouseMove* move) {
+                              MouseMoveRecord* move) {
     if (!replaying || !CurrentLevel) return false;
     const InputRecording& r = CurrentLevel->recording;
-    if (abortKeyDown || replayPosition >= r.keys.size() || replayPosition >= r.mouseFlags.size() ||
-        replayPosition >= r.mouseMoves.size()) {
+    if (abortKeyDown || replayPosition >= r.KeyFrameCount() || replayPosition >= r.MouseFrameCount()) {
         EndReplay();
         return false;
     }
-    if (keys) *keys = r.keys[replayPosition];
-    if (mouseFlags) *mouseFlags = r.mouseFlags[replayPosition];
-    if (move) *move = r.mouseMoves[replayPosition];
+    const auto i = static_cast<std::uint32_t>(replayPosition);
+    if (keys) *keys = r.KeyFrame(i);
+    if (mouseFlags) *mouseFlags = r.MouseFlags(i);
+    if (move) *move = r.MouseMove(i);
     ++replayPosition;
     return true;
 }
@@ -472,19 +521,7 @@ bool WriteReplayFile(const char* path, const InputRecording& r) {
     auto s = Stream::TryOpen(temporary.c_str(), 1);
     if (!s) return false;
     s->WriteBytes(kReplayTag, 7);
-    s->WriteU32(static_cast<std::uint32_t>(r.keys.size()));
-    for (const auto& frame : r.keys) {
-        s->WriteU32(static_cast<std::uint32_t>(frame.size()));
-        s->WriteBytes(frame.data(), static_cast<std::int32_t>(frame.size()));
-    }
-    s->WriteU32(static_cast<std::uint32_t>(r.mouseFlags.size()));
-    s->WriteBytes(r.mouseFlags.data(), static_cast<std::int32_t>(r.mouseFlags.size()));
-    s->WriteU32(static_cast<std::uint32_t>(r.mouseMoves.size()));
-    for (const MouseMove& m : r.mouseMoves) {
-        s->WriteI32(m.dx);
-        s->WriteI32(m.dy);
-        s->WriteI32(m.wheel);
-    }
+    r.WriteReplay(*s);
     const bool written = s->Close();
     if (!written || !platform::RenameFile(Str(temporary), path)) {
         platform::RemoveFile(Str(temporary));
@@ -497,20 +534,10 @@ bool ReadReplayFile(const char* path, InputRecording* out) {
     auto s = path ? Stream::TryOpen(path, 0) : nullptr;
     if (!s || !ReadTag(*s, kReplayTag)) return false;
     InputRecording r;
-    // Each frame of keys is at least its count.
-    const std::uint32_t frames = s->ReadCount(4);
-    r.keys.resize(frames);
-    for (auto& frame : r.keys) {
-        frame.resize(s->ReadCount(1));
-        if (!s->ReadBytes(frame.data(), static_cast<std::int32_t>(frame.size()))) return false;
-    }
-    r.mouseFlags.resize(s->ReadCount(1));
-    if (!s->ReadBytes(r.mouseFlags.data(), static_cast<std::int32_t>(r.mouseFlags.size()))) return false;
-    r.mouseMoves.resize(s->ReadCount(12));
-    for (MouseMove& m : r.mouseMoves)
-        if (!(s->ReadI32(&m.dx) && s->ReadI32(&m.dy) && s->ReadI32(&m.wheel))) return false;
-    // The polls take one entry of each section per frame: they must agree.
-    if (s->Failed() || !s->AtEnd() || r.mouseFlags.size() != frames || r.mouseMoves.size() != frames) return false;
+    if (!r.ReadReplay(*s) || !s->AtEnd()) return false;
+    // Each replayed frame takes one entry of every section: they must agree.
+    const std::size_t frames = r.Keys().size();
+    if (r.MouseFlagsArray().size() != frames || r.MouseMoves().size() != frames) return false;
     *out = std::move(r);
     return true;
 }

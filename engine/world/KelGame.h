@@ -38,6 +38,15 @@ public:
     // started. Returns the new current level (null when none has the index).
     GameNode* SwitchLevel();
 
+    // The switch's steps one by one, as the application's main loop runs them.
+    void UnloadCurrentLevel();
+    void ClearCurrentLevel();
+    // The history after a switch (a request for the level already current adds nothing).
+    void UpdateHistoryForSwitch();
+    // CurrentLevel := the requested level; false (nothing changed) when no
+    // level has the index.
+    bool SelectRequestedLevel();
+
     // ---- level history ----
     const std::vector<std::int32_t>& GetHistory() const { return history; }
     std::uint32_t GetHistoryCapacity() const { return historyCapacity; }
@@ -68,13 +77,15 @@ public:
     void StartReplayFromFile(const char* name, bool slow);
     bool RequestReplayFile(const char* name);
     bool SaveReplay(const char* name);
-    // The polls while recording: one entry per frame into the current level.
-    void RecordFrame(const std::vector<std::uint8_t>& keys, std::uint8_t mouseFlags, const MouseMove& move);
+    // The mouse and keyboard polls record and replay through InputHost, which
+    // KelGame installs; these two do the same for tools and tests.
+    // While recording: one entry per frame into the current level.
+    void RecordFrame(const std::vector<std::uint8_t>& keys, std::uint8_t mouseFlags, const MouseMoveRecord& move);
     // The polls while replaying: the next recorded frame, or false when the
     // recording is used up or the abort key is down (the replay then ends and
     // the return save is loaded in the next frame).
     bool TakeReplayFrame(bool abortKeyDown, std::vector<std::uint8_t>* keys, std::uint8_t* mouseFlags,
-                         MouseMove* move);
+                         MouseMoveRecord* move);
     void EndReplay();
 
     // ---- dialogs ----
@@ -141,9 +152,9 @@ constexpr char kSaveTag[] = "KEL_SAV";
 constexpr char kStateSaveTag[] = "KEL_SAR";
 constexpr char kReplayTag[] = "KEL_REP";
 
-// The replay file: a recording and its checks. Read fails (false, `out`
-// untouched) on a wrong tag, counts the data cannot hold or unequal section
-// counts.
+// The replay file: its tag and the recording. Read fails (false, `out`
+// untouched) on a wrong tag, counts the data cannot hold, bytes after the
+// recording, or sections that do not hold the same number of frames.
 bool WriteReplayFile(const char* path, const InputRecording& recording);
 bool ReadReplayFile(const char* path, InputRecording* out);
 // The level index a save file holds, after checking its envelope; -1 when the

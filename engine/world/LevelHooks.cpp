@@ -24,7 +24,6 @@ const char* LevelHooks::ClassName(LevelObjectKind kind) {
 }
 
 std::unique_ptr<StagedState> LevelHooks::StageMouse() { return std::make_unique<NoState>(); }
-std::unique_ptr<StagedState> LevelHooks::StageViewPort(GameNode&) { return std::make_unique<NoState>(); }
 std::unique_ptr<StagedState> LevelHooks::StageCursor() { return std::make_unique<NoState>(); }
 std::unique_ptr<StagedState> LevelHooks::StageScreenEffects() { return std::make_unique<NoState>(); }
 

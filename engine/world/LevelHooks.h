@@ -59,9 +59,6 @@ public:
     // Checks every main character against the viewport's scrolling box (a
     // failure is fatal there).
     virtual void CheckMainCharacters(GameNode& /*level*/) {}
-    // The viewport's position returns to (0, 0); its world size.
-    virtual void ResetViewPort(GameNode& /*level*/) {}
-    virtual void SetViewPortWorldSize(GameNode& /*level*/, float /*width*/, float /*height*/) {}
     virtual bool IsWindowed() { return false; }
     // Switches between window and full screen (the load of a save made in the
     // other mode); restarts the MIDI pieces that should play.
@@ -74,8 +71,6 @@ public:
     // ---- global state in the level record ----
     virtual void SaveMouse(Stream& /*stream*/) {}
     virtual std::unique_ptr<StagedState> StageMouse();
-    virtual void SaveViewPort(const GameNode& /*level*/, Stream& /*stream*/) {}
-    virtual std::unique_ptr<StagedState> StageViewPort(GameNode& /*level*/);
     virtual bool HasCursor() { return false; }
     virtual void SaveCursor(Stream& /*stream*/) {}
     // A new cursor read from the record, applied as the level's cursor.

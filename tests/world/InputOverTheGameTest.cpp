@@ -54,7 +54,7 @@ TEST_F(InputOverTheGameTest, PollsRecordIntoTheLevelAndReplayFromIt) {
     EXPECT_TRUE(r.keys[1].empty());
     ASSERT_EQ(r.mouseFlags.size(), 2u);
     EXPECT_EQ(r.mouseFlags[0], kRecordButton0 | kRecordMovedX);
-    EXPECT_EQ(r.mouseMoves[0].dx, 5);
+    EXPECT_EQ(r.mouseMoves[0].x, 5);
 
     // Replayed: the same records, then the end asks for the return save.
     mouse.SetLocation(100, 100);

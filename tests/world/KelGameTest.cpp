@@ -76,7 +76,7 @@ TEST_F(LevelTest, LeavingALevelEmptiesItButKeepsItsRecording) {
     GoTo(2);
     EXPECT_TRUE(Level(3)->IsEmpty());
     EXPECT_EQ(Level(3)->behavior.GetEntryCount(), 0);
-    EXPECT_EQ(Level(3)->recording.keys.size(), 1u);
+    EXPECT_EQ(Level(3)->recording.KeyFrameCount(), 1u);
     EXPECT_EQ(MainCharacter, nullptr);
     EXPECT_FALSE(TheGame->recording);
 }
@@ -135,4 +135,37 @@ TEST_F(LevelTest, FrameRateAndTimers) {
     EXPECT_EQ(CurrentLevel->GetFrameRate(), 25u);
 }
 
+}  // namespace
+
+#include "engine/world/LevelApplicationGame.h"
+
+namespace {
+TEST_F(LevelTest, TheApplicationDrivesTheSwitchStepByStep) {
+    LevelApplicationGame app;  // a fresh game object: level index 0 requested
+    ASSERT_NE(TheGame, nullptr);
+    app.SelectFirstLevel();
+    EXPECT_EQ(CurrentLevel, Level(1));
+    EXPECT_TRUE(app.IsLevelChangePending());
+    auto switchLevel = [&] {
+        app.UnloadCurrentLevel();
+        app.StopRecording();
+        app.ClearCurrentLevel();
+        app.ClearLevelChangePending();
+        app.UpdateLevelHistory();
+        if (!app.SelectRequestedLevel()) return;
+        app.SetCursorVisible(false);
+        app.StartCurrentLevel();
+    };
+    switchLevel();  // the first switch: no OnUnload
+    TheGame->RequestLevelChangeByName("Main_Game");
+    switchLevel();
+    EXPECT_EQ(G().log, Log({"load Opening", "start Opening", "exit Opening", "unload Opening", "load Main_Game",
+                            "start Main_Game"}));
+    EXPECT_EQ(CurrentLevel, Level(3));
+    EXPECT_FALSE(app.IsLevelChangePending());
+    EXPECT_FALSE(app.IsNetworkLevel());
+    EXPECT_EQ(TheGame->GetHistory(), (std::vector<std::int32_t>{0, 2}));
+    app.RunFrame();
+    EXPECT_TRUE(app.HasCurrentLevel());
+}
 }  // namespace

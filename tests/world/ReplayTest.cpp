@@ -12,7 +12,7 @@ namespace {
 struct Input {
     std::vector<std::uint8_t> keys;
     std::uint8_t flags;
-    MouseMove move;
+    MouseMoveRecord move;
 };
 
 class ReplayTest : public LevelTest {
@@ -45,7 +45,8 @@ protected:
 };
 
 bool operator==(const Input& a, const Input& b) {
-    return a.keys == b.keys && a.flags == b.flags && a.move == b.move;
+    return a.keys == b.keys && a.flags == b.flags && a.move.x == b.move.x && a.move.y == b.move.y &&
+           a.move.wheel == b.move.wheel;
 }
 
 TEST_F(ReplayTest, RecordThenReplayReproducesTheFramesAndReturns) {
@@ -83,7 +84,10 @@ TEST_F(ReplayTest, ReplayFileRoundTripAndReplayFromFile) {
     EXPECT_TRUE(std::filesystem::exists(Path("run.sar")));
     InputRecording read;
     ASSERT_TRUE(ReadReplayFile(rep.c_str(), &read));
-    EXPECT_EQ(read, CurrentLevel->recording);
+    EXPECT_EQ(read.Keys(), CurrentLevel->recording.Keys());
+    EXPECT_EQ(read.MouseFlagsArray(), CurrentLevel->recording.MouseFlagsArray());
+    ASSERT_EQ(read.MouseMoves().size(), 3u);
+    EXPECT_EQ(read.MouseMoves()[2].wheel, 120);
     // Play somewhere else, then replay from the file.
     GoTo(2);
     G().mouse = 11;

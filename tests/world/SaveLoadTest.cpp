@@ -162,4 +162,39 @@ TEST_F(SaveLoadTest, AMainCharacterNoDisplayListHoldsIsRejected) {
     EXPECT_EQ(dialogs_.Errors().size(), 1u);
 }
 
+// The game refuses a block it cannot use (here: a first value of 0xBAD);
+// the load then fails with the box before any of the level is touched.
+void RefusingLoadVars(Stream& s) {
+    std::uint32_t first = 0, second = 0;
+    if (!s.ReadU32(&first) || !s.ReadU32(&second) || first == 0xBAD) {
+        s.MarkFailed();
+        return;
+    }
+    G().gameVars[0] = first;
+    G().gameVars[1] = second;
+}
+
+TEST_F(SaveLoadTest, AGameBlockTheGameRefusesFailsTheLoad) {
+    GameCallbacks.LoadGameVariables = &RefusingLoadVars;
+    G().gameVars[0] = 0xBAD;
+    Save(Path("refused.sat"));
+    G().gameVars[0] = 7;
+    G().mouse = 5;
+    const auto snapshot = Snapshot();
+    dialogs_.ClearLog();
+    Load(Path("refused.sat"));
+    EXPECT_EQ(Snapshot(), snapshot);
+    ASSERT_EQ(dialogs_.Errors().size(), 1u);
+    EXPECT_EQ(dialogs_.Errors()[0].first, "Error");
+
+    // The same file with a block the game takes loads whole.
+    G().gameVars[0] = 9;
+    Save(Path("taken.sat"));
+    G().gameVars[0] = 7;
+    dialogs_.ClearLog();
+    Load(Path("taken.sat"));
+    EXPECT_EQ(G().gameVars[0], 9u);
+    EXPECT_TRUE(dialogs_.Errors().empty());
+}
+
 }  // namespace

@@ -56,6 +56,33 @@ std::string ManifestLine(const std::string& type, const std::string& name, const
 
 }  // namespace
 
+ArtSource ReadAllArt(const std::string& contentDir, Diagnostics& diag) {
+    // art.yaml, then every art/*.yaml in name order: the levels' art lives
+    // beside the shared recipes, one file per area.
+    ArtSource art;
+    std::vector<fs::path> sources;
+    if (fs::exists(fs::path(contentDir) / "art.yaml")) sources.push_back(fs::path(contentDir) / "art.yaml");
+    const fs::path artDir = fs::path(contentDir) / "art";
+    if (fs::is_directory(artDir)) {
+        std::vector<fs::path> more;
+        for (const fs::directory_entry& e : fs::directory_iterator(artDir))
+            if (e.path().extension() == ".yaml") more.push_back(e.path());
+        std::sort(more.begin(), more.end());
+        sources.insert(sources.end(), more.begin(), more.end());
+    }
+    for (const fs::path& p : sources) {
+        ArtSource part = ReadArtSource(p.string(), diag);
+        for (BitmapRecipe& b : part.bitmaps) {
+            if (const BitmapRecipe* twin = art.Find(b.name)) {
+                diag.Error(b.at, "the bitmap \"" + b.name + "\" is also made at " + twin->at.Text());
+                continue;
+            }
+            art.bitmaps.push_back(std::move(b));
+        }
+    }
+    return art;
+}
+
 std::string SceneResourceName(const std::string& levelName) {
     std::string name = levelName;
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
@@ -111,10 +138,8 @@ bool BuildContent(const std::string& contentDir, const std::string& outDir, std:
 
     // Art and sounds first: the levels check their frames against the bitmaps.
     Diagnostics diag;
-    ArtSource art;
-    const fs::path artSource = fs::path(contentDir) / "art.yaml";
-    if (fs::exists(artSource)) {
-        art = ReadArtSource(artSource.string(), diag);
+    ArtSource art = ReadAllArt(contentDir, diag);
+    {
         if (!diag.HasErrors()) {
             for (const BitmapRecipe& recipe : art.bitmaps) {
                 const std::string path = (fs::path(outDir) / "bitmaps" / (recipe.name + ".bmp")).string();

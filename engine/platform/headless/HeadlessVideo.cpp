@@ -8,6 +8,15 @@
 
 namespace platform {
 
+HeadlessVideo::HeadlessVideo() {
+    dialogs_.echoErrors = true;
+    if (!FileDialogsInstalled()) SetFileDialogs(&dialogs_);
+}
+
+HeadlessVideo::~HeadlessVideo() {
+    if (&GetFileDialogs() == &dialogs_) SetFileDialogs(nullptr);
+}
+
 bool HeadlessVideo::CreateMainWindow(const std::string& title, std::int32_t, std::int32_t, bool windowed) {
     if (failWindowCreation) return false;
     hasWindow_ = true;

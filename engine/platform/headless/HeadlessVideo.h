@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/platform/Video.h"
+#include "engine/platform/headless/ScriptedFileDialogs.h"
 
 namespace platform {
 
@@ -20,7 +21,11 @@ public:
         MessageIcon icon;
     };
 
-    HeadlessVideo() = default;
+    // Installs its scripted dialogs unless a caller installed its own.
+    HeadlessVideo();
+    ~HeadlessVideo() override;
+    HeadlessVideo(const HeadlessVideo&) = delete;
+    HeadlessVideo& operator=(const HeadlessVideo&) = delete;
     const char* BackendName() const override { return "headless"; }
 
     bool CreateMainWindow(const std::string& title, std::int32_t width, std::int32_t height, bool windowed) override;
@@ -66,6 +71,8 @@ public:
     bool Shown() const { return shown_; }
     const std::string& Title() const { return title_; }
     std::int32_t SetModeCalls() const { return setModeCalls_; }
+    // The open/save dialogs' script and their error boxes.
+    ScriptedFileDialogs& ScriptedDialogs() { return dialogs_; }
 
 private:
     bool hasWindow_ = false;
@@ -83,6 +90,7 @@ private:
     std::vector<GammaRamp16> ramps_;
     std::deque<WindowEvent> events_;
     std::vector<MessageBoxRecord> boxes_;
+    ScriptedFileDialogs dialogs_;
 };
 
 }  // namespace platform

@@ -21,6 +21,9 @@ public:
     const std::vector<FileDialogRequest>& Requests() const { return requests_; }
     // Each box as caption and text.
     const std::vector<std::pair<std::string, std::string>>& Errors() const { return errors_; }
+    // Error boxes also go to the standard error stream.
+    bool echoErrors = false;
+
     void ClearLog() {
         requests_.clear();
         errors_.clear();

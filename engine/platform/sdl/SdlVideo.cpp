@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "engine/platform/InputDevice.h"
 #include "engine/platform/KeyCodes.h"
 #include "engine/platform/sdl/ScancodeTable.h"
+#include "engine/platform/sdl/SdlFileDialogs.h"
 #include "engine/platform/TextEncoding.h"
 
 namespace platform {
@@ -24,9 +26,13 @@ std::uint32_t KeyCodeFromScancode(SDL_Scancode s) { return sdl::KeyCodeFromScanc
 
 }  // namespace
 
-SdlVideo::SdlVideo() = default;
+SdlVideo::SdlVideo() : dialogs_(std::make_unique<SdlFileDialogs>(*this)) {
+    // The desktop dialogs, unless a caller installed its own.
+    if (!FileDialogsInstalled()) SetFileDialogs(dialogs_.get());
+}
 
 SdlVideo::~SdlVideo() {
+    if (&GetFileDialogs() == dialogs_.get()) SetFileDialogs(nullptr);
     DestroyMainWindow();
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -188,55 +194,90 @@ void SdlVideo::Pump() {
         events_.push_back({WindowEventType::CloseRequested});
     }
     SDL_Event e;
+    while (SDL_PollEvent(&e)) HandleEvent(e, true);
+}
+
+bool SdlVideo::HandleModalEvent(const SDL_Event& e) {
+    HandleEvent(e, false);
+    return e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE);
+}
+
+bool SdlVideo::TakeCloseSignal() {
+    if (!closeSignalled) return false;
+    closeSignalled = 0;
+    events_.push_back({WindowEventType::CloseRequested});
+    return true;
+}
+
+void SdlVideo::BeginOverlay() {
+    if (renderer_) SDL_RenderSetLogicalSize(renderer_, 0, 0);
+}
+
+void SdlVideo::EndOverlay() {
+    if (renderer_) SDL_RenderSetLogicalSize(renderer_, width_, height_);
+}
+
+void SdlVideo::DrawLastPicture() {
+    int w = 0, h = 0;
+    if (!renderer_ || !texture_ || width_ <= 0 || height_ <= 0 || SDL_GetRendererOutputSize(renderer_, &w, &h) != 0)
+        return;
+    const double scale = std::min(static_cast<double>(w) / width_, static_cast<double>(h) / height_);
+    const int dw = static_cast<int>(width_ * scale), dh = static_cast<int>(height_ * scale);
+    const SDL_Rect to{(w - dw) / 2, (h - dh) / 2, dw, dh};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &to);
+}
+
+void SdlVideo::HandleEvent(const SDL_Event& e, bool input) {
+    // While a dialog has the window, its keys and clicks are the dialog's.
+    const bool isInput = e.type >= SDL_KEYDOWN && e.type < SDL_JOYAXISMOTION;
+    if (isInput && !input) return;
     const std::uint32_t now = Milliseconds();
-    while (SDL_PollEvent(&e)) {
-        switch (e.type) {
-            case SDL_QUIT: events_.push_back({WindowEventType::CloseRequested}); break;
-            case SDL_WINDOWEVENT:
-                switch (e.window.event) {
-                    case SDL_WINDOWEVENT_FOCUS_GAINED: events_.push_back({WindowEventType::FocusGained}); break;
-                    case SDL_WINDOWEVENT_FOCUS_LOST:
-                        KeyboardDevice().Lose();
-                        MouseDevice().Lose();
-                        events_.push_back({WindowEventType::FocusLost});
-                        break;
-                    case SDL_WINDOWEVENT_MINIMIZED: events_.push_back({WindowEventType::Minimized}); break;
-                    case SDL_WINDOWEVENT_RESTORED: events_.push_back({WindowEventType::Restored}); break;
-                    case SDL_WINDOWEVENT_EXPOSED: events_.push_back({WindowEventType::Exposed}); break;
-                    case SDL_WINDOWEVENT_CLOSE: events_.push_back({WindowEventType::CloseRequested}); break;
-                    default: break;
-                }
-                break;
-            case SDL_RENDER_TARGETS_RESET:
-            case SDL_RENDER_DEVICE_RESET: lost_ = true; break;
-            case SDL_KEYDOWN:
-            case SDL_KEYUP: {
-                if (e.key.repeat) break;
-                const std::uint32_t code = KeyCodeFromScancode(e.key.keysym.scancode);
-                if (code) KeyboardDevice().Post(code, e.type == SDL_KEYDOWN ? 0x80u : 0u, now);
-                break;
+    switch (e.type) {
+        case SDL_QUIT: events_.push_back({WindowEventType::CloseRequested}); break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_GAINED: events_.push_back({WindowEventType::FocusGained}); break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    KeyboardDevice().Lose();
+                    MouseDevice().Lose();
+                    events_.push_back({WindowEventType::FocusLost});
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED: events_.push_back({WindowEventType::Minimized}); break;
+                case SDL_WINDOWEVENT_RESTORED: events_.push_back({WindowEventType::Restored}); break;
+                case SDL_WINDOWEVENT_EXPOSED: events_.push_back({WindowEventType::Exposed}); break;
+                case SDL_WINDOWEVENT_CLOSE: events_.push_back({WindowEventType::CloseRequested}); break;
+                default: break;
             }
-            case SDL_MOUSEMOTION:
-                if (e.motion.xrel) MouseDevice().Post(kMouseX, static_cast<std::uint32_t>(e.motion.xrel), now);
-                if (e.motion.yrel) MouseDevice().Post(kMouseY, static_cast<std::uint32_t>(e.motion.yrel), now);
-                break;
-            case SDL_MOUSEWHEEL:
-                if (e.wheel.y) MouseDevice().Post(kMouseZ, static_cast<std::uint32_t>(e.wheel.y * 120), now);
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP: {
-                std::uint32_t button;
-                switch (e.button.button) {
-                    case SDL_BUTTON_LEFT: button = 0; break;
-                    case SDL_BUTTON_RIGHT: button = 1; break;
-                    case SDL_BUTTON_MIDDLE: button = 2; break;
-                    default: button = 3; break;
-                }
-                MouseDevice().Post(kMouseButton0 + button, e.type == SDL_MOUSEBUTTONDOWN ? 0x80u : 0u, now);
-                break;
-            }
-            default: break;
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET: lost_ = true; break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (e.key.repeat) break;
+            const std::uint32_t code = KeyCodeFromScancode(e.key.keysym.scancode);
+            if (code) KeyboardDevice().Post(code, e.type == SDL_KEYDOWN ? 0x80u : 0u, now);
+            break;
         }
+        case SDL_MOUSEMOTION:
+            if (e.motion.xrel) MouseDevice().Post(kMouseX, static_cast<std::uint32_t>(e.motion.xrel), now);
+            if (e.motion.yrel) MouseDevice().Post(kMouseY, static_cast<std::uint32_t>(e.motion.yrel), now);
+            break;
+        case SDL_MOUSEWHEEL:
+            if (e.wheel.y) MouseDevice().Post(kMouseZ, static_cast<std::uint32_t>(e.wheel.y * 120), now);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            std::uint32_t button;
+            switch (e.button.button) {
+                case SDL_BUTTON_LEFT: button = 0; break;
+                case SDL_BUTTON_RIGHT: button = 1; break;
+                case SDL_BUTTON_MIDDLE: button = 2; break;
+                default: button = 3; break;
+            }
+            MouseDevice().Post(kMouseButton0 + button, e.type == SDL_MOUSEBUTTONDOWN ? 0x80u : 0u, now);
+            break;
+        }
+        default: break;
     }
 }
 

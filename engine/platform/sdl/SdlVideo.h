@@ -5,6 +5,7 @@
 // texture (through the gamma ramp in full screen).
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,11 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+union SDL_Event;
 
 namespace platform {
+
+class SdlFileDialogs;
 
 class SdlVideo final : public VideoDevice {
 public:
@@ -42,9 +46,25 @@ public:
     void BeginModalUi() override;
     void EndModalUi() override;
 
+    // For the dialogs drawn over the window.
+    SDL_Window* Window() const { return window_; }
+    SDL_Renderer* Renderer() const { return renderer_; }
+    // Drawing in the window's own pixels: the picture's logical size is off
+    // until EndOverlay.
+    void BeginOverlay();
+    void EndOverlay();
+    // The last presented picture, letterboxed as Present shows it.
+    void DrawLastPicture();
+    // An event a dialog took: window events still reach the game, input does
+    // not. True when it asks the window to close.
+    bool HandleModalEvent(const SDL_Event& e);
+    // Ctrl+C or a polite kill: queued for the game; true when one came.
+    bool TakeCloseSignal();
+
 private:
     bool InitVideo();
     void Pump();
+    void HandleEvent(const SDL_Event& e, bool input);
 
     bool videoStarted_ = false;
     SDL_Window* window_ = nullptr;
@@ -59,6 +79,7 @@ private:
     bool rampIsIdentity_ = true;
     std::vector<std::uint32_t> staging_;
     std::deque<WindowEvent> events_;
+    std::unique_ptr<SdlFileDialogs> dialogs_;
 };
 
 }  // namespace platform

@@ -1,0 +1,73 @@
+#include "engine/world/LevelApplicationGame.h"
+
+#include "engine/core/DefinitionTables.h"
+#include "engine/world/GameNode.h"
+#include "engine/world/KelGame.h"
+#include "engine/world/WorldLevelHooks.h"
+
+namespace {
+WorldLevelHooks worldHooks;
+LevelSpriteWorld levelSpriteWorld;
+}  // namespace
+
+LevelApplicationGame::LevelApplicationGame() {
+    SetLevelHooks(&worldHooks);
+    SetSpriteWorld(&levelSpriteWorld);
+    delete TheGame;
+    TheGame = new KelGame();
+}
+
+LevelApplicationGame::~LevelApplicationGame() {
+    delete TheGame;
+    TheGame = nullptr;
+    SetSpriteWorld(nullptr);
+    SetLevelHooks(nullptr);
+}
+
+void LevelApplicationGame::SelectFirstLevel() { CurrentLevel = FindLevelByNumber(0); }
+bool LevelApplicationGame::IsLevelChangePending() const { return TheGame && TheGame->IsChangePending(); }
+void LevelApplicationGame::UnloadCurrentLevel() { TheGame->UnloadCurrentLevel(); }
+void LevelApplicationGame::StopRecording() { TheGame->StopRecording(); }
+void LevelApplicationGame::ClearCurrentLevel() { TheGame->ClearCurrentLevel(); }
+void LevelApplicationGame::ClearLevelChangePending() { TheGame->changePending = 0; }
+void LevelApplicationGame::UpdateLevelHistory() { TheGame->UpdateHistoryForSwitch(); }
+bool LevelApplicationGame::SelectRequestedLevel() { return TheGame->SelectRequestedLevel(); }
+void LevelApplicationGame::SetCursorVisible(bool visible) { TheGame->SetCursorVisible(visible); }
+
+void LevelApplicationGame::StartCurrentLevel() {
+    if (CurrentLevel) CurrentLevel->Start();
+}
+
+bool LevelApplicationGame::IsNetworkLevel() const { return CurrentLevel && CurrentLevel->networkLevel; }
+
+void LevelApplicationGame::BeginFrameTime() {
+    if (CurrentLevel) CurrentLevel->BeginFrameTime();
+}
+
+void LevelApplicationGame::RunFrame() {
+    TheGame->RunPendingRequests();
+    TheGame->behavior.Run(TheGame);
+    if (CurrentLevel) CurrentLevel->behavior.Run(CurrentLevel);
+}
+
+void LevelApplicationGame::EndFrameTime() {
+    if (CurrentLevel) CurrentLevel->EndFrameTime();
+}
+
+void LevelApplicationGame::LimitFrameRate() {
+    if (CurrentLevel) CurrentLevel->LimitFrameRate();
+}
+
+bool LevelApplicationGame::HasCurrentLevel() const { return CurrentLevel != nullptr; }
+
+void LevelApplicationGame::ClearLevels() {
+    CurrentLevel = nullptr;
+    MainCharacter = nullptr;
+    LevelList.Clear();
+}
+
+void LevelApplicationGame::FreeDefinitionTables() { ::FreeDefinitionTables(); }
+
+std::unique_ptr<ApplicationGame> CreateLevelApplicationGame() { return std::make_unique<LevelApplicationGame>(); }
+
+void InstallLevelApplicationGame() { SetApplicationGameFactory(&CreateLevelApplicationGame); }

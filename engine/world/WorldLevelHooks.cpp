@@ -1,0 +1,245 @@
+#include "engine/world/WorldLevelHooks.h"
+
+#include <cstring>
+#include <vector>
+
+#include "engine/core/Stream.h"
+#include "engine/core/Variable.h"
+#include "engine/frame/Application.h"
+#include "engine/frame/Display.h"
+#include "engine/frame/LoadingScreen.h"
+#include "engine/frame/Mouse.h"
+#include "engine/platform/Clock.h"
+#include "engine/world/GameNode.h"
+#include "engine/world/GammaRamp.h"
+#include "engine/world/KelCursor.h"
+#include "engine/world/Map.h"
+#include "engine/world/OpenClose.h"
+#include "engine/world/RandomDissolve.h"
+#include "engine/world/Sprite.h"
+
+namespace {
+
+String windowTitle;
+
+// Replays bytes already checked into the real object's Load.
+void LoadFromBytes(node& target, const std::vector<std::uint8_t>& bytes) {
+    auto s = Stream::FromMemory(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    target.Load(*s);
+}
+
+// The bytes between two positions of a stream (the record an object read).
+std::vector<std::uint8_t> BytesRead(Stream& s, std::uint32_t from) {
+    const std::uint32_t to = s.Tell();
+    std::vector<std::uint8_t> bytes(to > from ? to - from : 0);
+    s.Seek(from);
+    s.ReadBytes(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    s.Seek(to);
+    return bytes;
+}
+
+// The mouse's part of a record has a fixed size: scale, five positions and
+// deltas, the motion rectangle, two moved flags, three tuning values, two
+// double-click flags, three click frames.
+constexpr std::uint32_t kMouseRecordBytes = 4 + 20 + 16 + 2 + 12 + 2 + 12;
+
+class MouseState final : public StagedState {
+public:
+    void Load(Stream& s) override {
+        bytes.resize(kMouseRecordBytes);
+        s.ReadBytes(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    }
+    void Apply() override {
+        if (!TheMouse) return;
+        auto s = Stream::FromMemory(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        TheMouse->LoadState(*s);
+    }
+    std::vector<std::uint8_t> bytes;
+};
+
+class CursorState final : public StagedState {
+public:
+    void Load(Stream& s) override {
+        cursor = std::make_unique<KelCursor>();
+        cursor->Load(s);
+    }
+    void Apply() override {
+        delete TheCursor;
+        TheCursor = cursor.release();
+    }
+    std::unique_ptr<KelCursor> cursor;
+};
+
+// Each effect's record is read once into a scratch object (which checks it)
+// and replayed into the real effect when the whole level record is good.
+class EffectsState final : public StagedState {
+public:
+    void Load(Stream& s) override {
+        Stage<GammaRamp>(s, gamma);
+        Stage<OpenClose>(s, openClose);
+        Stage<RandomDissolve>(s, dissolve);
+    }
+    void Apply() override {
+        if (TheGammaRamp) LoadFromBytes(*TheGammaRamp, gamma);
+        if (TheOpenClose) LoadFromBytes(*TheOpenClose, openClose);
+        if (TheRandomDissolve) LoadFromBytes(*TheRandomDissolve, dissolve);
+    }
+    template <class T>
+    static void Stage(Stream& s, std::vector<std::uint8_t>& bytes) {
+        if (s.Failed()) return;
+        const std::uint32_t from = s.Tell();
+        T scratch;
+        scratch.Load(s);
+        if (!s.Failed()) bytes = BytesRead(s, from);
+    }
+    std::vector<std::uint8_t> gamma, openClose, dissolve;
+};
+
+}  // namespace
+
+WorldLevelHooks::WorldLevelHooks() = default;
+WorldLevelHooks::~WorldLevelHooks() = default;
+
+std::int32_t WorldLevelHooks::SpriteDisplayList(const node* sprite) {
+    auto* s = dynamic_cast<const Sprite*>(sprite);
+    return s ? s->GetDisplayList() : -1;
+}
+std::uint32_t WorldLevelHooks::SpritePriority(const node* sprite) {
+    auto* s = dynamic_cast<const Sprite*>(sprite);
+    return s ? s->GetPriority() : 0;
+}
+bool WorldLevelHooks::SpriteIsMainCharacter(const node* sprite) {
+    auto* s = dynamic_cast<const Sprite*>(sprite);
+    return s && s->IsMainCharacter();
+}
+std::int32_t WorldLevelHooks::MapPriority(const node* map) {
+    auto* m = dynamic_cast<const Map*>(map);
+    return m ? static_cast<std::int32_t>(m->GetPriority()) : 0;
+}
+void WorldLevelHooks::SetObjectId(LevelObjectKind kind, node* object, std::uint32_t id) {
+    if (kind == LevelObjectKind::kSprite)
+        if (auto* s = dynamic_cast<Sprite*>(object)) s->SetId(id);
+    if (kind == LevelObjectKind::kMap)
+        if (auto* m = dynamic_cast<Map*>(object)) m->SetId(id);
+}
+
+node* WorldLevelHooks::CreateFpsVariable() {
+    auto* v = new Variable();
+    v->SetColor(0x0000F500u);  // red 0, green 245, blue 0
+    v->SetFontName("Impact");
+    v->SetName("FPS");
+    v->SetString("FPS = ");
+    v->SetDisplayEnabled(0);
+    v->SetFontWeight(0);
+    v->SetFontWidth(6);
+    v->SetFontHeight(10.0f);
+    const auto half = static_cast<std::int32_t>(ScreenWidth / 2);
+    v->SetFrame(half - 50, 0, half + 50, 40);
+    v->SetCharSpacing(2);
+    v->SetDisplayType(0);
+    return v;
+}
+
+void WorldLevelHooks::MergeLoadedFps(NodeList& variables) {
+    Variable* loaded = nullptr;
+    Variable* fresh = nullptr;
+    for (node* n = variables.First(); n != variables.End(); n = n->next) {
+        auto* v = dynamic_cast<Variable*>(n);
+        if (!v) continue;
+        if (!loaded && std::strcmp(v->GetName(), "FPS_COPY") == 0) loaded = v;
+        if (std::strcmp(v->GetName(), "FPS") == 0) fresh = v;  // the last one: made by the clearing
+    }
+    if (!loaded) return;
+    if (fresh) fresh->SetDisplayEnabled(loaded->IsDisplayEnabled() ? 1 : 0);
+    variables.Erase(loaded);
+}
+
+void WorldLevelHooks::UpdatePalette() { ::UpdatePalette(); }
+void WorldLevelHooks::LoadAllFrameSurfaces() { ::LoadAllFrameSurfaces(); }
+void WorldLevelHooks::ReleaseAllFrameSurfaces() { ::ReleaseAllFrameSurfaces(); }
+bool WorldLevelHooks::IsWindowed() { return Windowed != 0; }
+
+void WorldLevelHooks::SetWindowed(bool windowed) {
+    if (windowed == (Windowed != 0)) return;
+    ToggleFullscreen();
+    platform::GetClock().Sleep(1000);
+}
+
+const char* WorldLevelHooks::WindowTitle() { return windowTitle.c_str(); }
+
+void WorldLevelHooks::SetWindowTitle(const char* title) {
+    windowTitle = title ? title : "";
+    SetMainWindowTitle(windowTitle.c_str());
+}
+
+void WorldLevelHooks::OpenLoadingScreen() {
+    if (!loading_) loading_ = std::make_unique<LoadingScreen>();
+}
+void WorldLevelHooks::CloseLoadingScreen() { loading_.reset(); }
+
+void WorldLevelHooks::SaveMouse(Stream& stream) {
+    if (TheMouse) {
+        TheMouse->SaveState(stream);
+        return;
+    }
+    // No mouse: the record of a mouse that was never moved.
+    stream.WriteF32(1.0f);
+    for (int i = 0; i < 5 + 4; ++i) stream.WriteI32(0);
+    stream.WriteU8(0);
+    stream.WriteU8(0);
+    stream.WriteU32(10);
+    stream.WriteU32(5);
+    stream.WriteU32(25);
+    stream.WriteU8(0);
+    stream.WriteU8(0);
+    for (int i = 0; i < 3; ++i) stream.WriteU32(0);
+}
+
+std::unique_ptr<StagedState> WorldLevelHooks::StageMouse() { return std::make_unique<MouseState>(); }
+bool WorldLevelHooks::HasCursor() { return TheCursor != nullptr; }
+void WorldLevelHooks::SaveCursor(Stream& stream) {
+    if (TheCursor) TheCursor->Save(stream);
+}
+std::unique_ptr<StagedState> WorldLevelHooks::StageCursor() { return std::make_unique<CursorState>(); }
+
+void WorldLevelHooks::DeleteCursor() {
+    delete TheCursor;
+    TheCursor = nullptr;
+}
+
+void WorldLevelHooks::ShowCursorSprite(bool visible) {
+    if (Sprite* s = FindSpriteByName("KEL_CURSOR_ROSRUC_")) s->SetInactive(visible ? 0 : 1);
+    if (TheCursor && TheMouse)
+        TheMouse->SetLocation(static_cast<std::int32_t>(TheCursor->x), static_cast<std::int32_t>(TheCursor->y));
+}
+
+void WorldLevelHooks::SaveScreenEffects(Stream& stream) {
+    if (TheGammaRamp) TheGammaRamp->Save(stream); else GammaRamp().Save(stream);
+    if (TheOpenClose) TheOpenClose->Save(stream); else OpenClose().Save(stream);
+    if (TheRandomDissolve) TheRandomDissolve->Save(stream); else RandomDissolve().Save(stream);
+}
+
+std::unique_ptr<StagedState> WorldLevelHooks::StageScreenEffects() { return std::make_unique<EffectsState>(); }
+
+// ---- the sprites' world over the current level ----
+
+Stream* LevelSpriteWorld::SceneStream() { return SceneFileStream; }
+const char* LevelSpriteWorld::SceneFileName(GameNode* level) { return level ? level->sceneFileName.c_str() : ""; }
+
+NodeList* LevelSpriteWorld::DisplayList(std::int32_t index) {
+    if (!CurrentLevel || index < 0 || index >= GameNode::kDisplayListCount) return nullptr;
+    return &CurrentLevel->DisplayList(index);
+}
+
+bool LevelSpriteWorld::AddSprite(Sprite* sprite) {
+    if (!CurrentLevel) {
+        delete sprite;
+        return false;
+    }
+    return CurrentLevel->AddSprite(sprite);
+}
+
+void LevelSpriteWorld::SetMainCharacter(Sprite* sprite) { MainCharacter = sprite; }
+Sprite* LevelSpriteWorld::GetMainCharacter() { return dynamic_cast<Sprite*>(MainCharacter); }
+float LevelSpriteWorld::ViewportX() { return CurrentLevel ? CurrentLevel->viewPort.GetX() : 0.0f; }
+float LevelSpriteWorld::ViewportY() { return CurrentLevel ? CurrentLevel->viewPort.GetY() : 0.0f; }

@@ -1,0 +1,63 @@
+#pragma once
+// The level's services answered by the engine's own classes: sprites, maps
+// and texts in the level's lists, the "FPS" text, the display, the window,
+// the mouse, the cursor and the screen effects in the level record; and the
+// sprites' world over the current level. The application's game installs
+// both while it runs.
+#include <memory>
+
+#include "engine/world/LevelHooks.h"
+#include "engine/world/MapWorlds.h"
+#include "engine/world/SpriteWorld.h"
+
+class LoadingScreen;
+
+class WorldLevelHooks final : public LevelHooks {
+public:
+    WorldLevelHooks();
+    ~WorldLevelHooks() override;
+
+    std::int32_t SpriteDisplayList(const node* sprite) override;
+    std::uint32_t SpritePriority(const node* sprite) override;
+    bool SpriteIsMainCharacter(const node* sprite) override;
+    std::int32_t MapPriority(const node* map) override;
+    void SetObjectId(LevelObjectKind kind, node* object, std::uint32_t id) override;
+
+    node* CreateFpsVariable() override;
+    void MergeLoadedFps(NodeList& variables) override;
+
+    void UpdatePalette() override;
+    void LoadAllFrameSurfaces() override;
+    void ReleaseAllFrameSurfaces() override;
+    bool IsWindowed() override;
+    void SetWindowed(bool windowed) override;
+    const char* WindowTitle() override;
+    void SetWindowTitle(const char* title) override;
+    void OpenLoadingScreen() override;
+    void CloseLoadingScreen() override;
+
+    void SaveMouse(Stream& stream) override;
+    std::unique_ptr<StagedState> StageMouse() override;
+    bool HasCursor() override;
+    void SaveCursor(Stream& stream) override;
+    std::unique_ptr<StagedState> StageCursor() override;
+    void DeleteCursor() override;
+    void ShowCursorSprite(bool visible) override;
+    void SaveScreenEffects(Stream& stream) override;
+    std::unique_ptr<StagedState> StageScreenEffects() override;
+
+private:
+    std::unique_ptr<LoadingScreen> loading_;
+};
+
+class LevelSpriteWorld final : public SpriteWorld {
+public:
+    Stream* SceneStream() override;
+    const char* SceneFileName(GameNode* level) override;
+    NodeList* DisplayList(std::int32_t index) override;
+    bool AddSprite(Sprite* sprite) override;
+    void SetMainCharacter(Sprite* sprite) override;
+    Sprite* GetMainCharacter() override;
+    float ViewportX() override;
+    float ViewportY() override;
+};
