@@ -60,6 +60,7 @@ public:
     }
     void SetMainCharacter(Sprite* s) override { MainCharacter = s; }
     Sprite* GetMainCharacter() override { return static_cast<Sprite*>(MainCharacter); }
+    ViewPort* GetViewPort() override { return View(); }
     float ViewportX() override { return View() ? View()->GetX() : 0; }
     float ViewportY() override { return View() ? View()->GetY() : 0; }
     std::int32_t ViewWidth() override { return View() ? static_cast<std::int32_t>(View()->GetViewWidth()) : 0; }
