@@ -2,7 +2,9 @@
 
 #include "engine/core/DefinitionTables.h"
 #include "engine/world/GameNode.h"
+#include "engine/frame/Frame.h"
 #include "engine/world/KelGame.h"
+#include "engine/world/Map.h"
 #include "engine/world/WorldLevelHooks.h"
 
 namespace {
@@ -44,10 +46,23 @@ void LevelApplicationGame::BeginFrameTime() {
     if (CurrentLevel) CurrentLevel->BeginFrameTime();
 }
 
-void LevelApplicationGame::RunFrame() {
-    TheGame->RunPendingRequests();
-    TheGame->behavior.Run(TheGame);
-    if (CurrentLevel) CurrentLevel->behavior.Run(CurrentLevel);
+void LevelApplicationGame::RunFrame() { ::RunFrame(); }
+
+void LevelApplicationGame::ReleaseMapBitmaps() {
+    if (!CurrentLevel) return;
+    for (node* n = CurrentLevel->maps.First(); n != CurrentLevel->maps.End(); n = n->next)
+        if (auto* m = dynamic_cast<Map*>(n)) m->ReleaseBitmap();
+}
+
+void LevelApplicationGame::AcquireMapBitmaps() {
+    if (!CurrentLevel) return;
+    for (node* n = CurrentLevel->maps.First(); n != CurrentLevel->maps.End(); n = n->next)
+        if (auto* m = dynamic_cast<Map*>(n)) m->AcquireBitmap();
+}
+
+void LevelApplicationGame::GetViewportPosition(float* x, float* y) const {
+    *x = CurrentLevel ? CurrentLevel->viewPort.GetX() : 0.0f;
+    *y = CurrentLevel ? CurrentLevel->viewPort.GetY() : 0.0f;
 }
 
 void LevelApplicationGame::EndFrameTime() {
@@ -71,3 +86,8 @@ void LevelApplicationGame::FreeDefinitionTables() { ::FreeDefinitionTables(); }
 std::unique_ptr<ApplicationGame> CreateLevelApplicationGame() { return std::make_unique<LevelApplicationGame>(); }
 
 void InstallLevelApplicationGame() { SetApplicationGameFactory(&CreateLevelApplicationGame); }
+
+namespace {
+// The program makes the game object and its levels from the start.
+[[maybe_unused]] const bool registered = (InstallLevelApplicationGame(), true);
+}  // namespace

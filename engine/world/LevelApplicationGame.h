@@ -27,13 +27,14 @@ public:
     bool IsNetworkLevel() const override;
     void RegisterTextsWithMaps() override {}
     void BeginFrameTime() override;
-    // The frame's start (pending save, then load) and the behaviours of the
-    // game object and the level; the per-map and per-sprite order belongs to
-    // the frame.
+    // The frame in its fixed order.
     void RunFrame() override;
     void EndFrameTime() override;
     void LimitFrameRate() override;
     bool HasCurrentLevel() const override;
+    void ReleaseMapBitmaps() override;
+    void AcquireMapBitmaps() override;
+    void GetViewportPosition(float* x, float* y) const override;
     void ClearLevels() override;
     void FreeDefinitionTables() override;
 };

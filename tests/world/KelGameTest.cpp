@@ -165,7 +165,9 @@ TEST_F(LevelTest, TheApplicationDrivesTheSwitchStepByStep) {
     EXPECT_FALSE(app.IsLevelChangePending());
     EXPECT_FALSE(app.IsNetworkLevel());
     EXPECT_EQ(TheGame->GetHistory(), (std::vector<std::int32_t>{0, 2}));
-    app.RunFrame();
     EXPECT_TRUE(app.HasCurrentLevel());
+    float x = -1, y = -1;
+    app.GetViewportPosition(&x, &y);
+    EXPECT_EQ(x, 0.0f);
 }
 }  // namespace
