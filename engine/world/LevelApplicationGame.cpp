@@ -1,6 +1,7 @@
 #include "engine/world/LevelApplicationGame.h"
 
 #include "engine/core/DefinitionTables.h"
+#include "engine/frame/Frame.h"
 #include "engine/world/GameNode.h"
 #include "engine/world/KelGame.h"
 #include "engine/world/WorldLevelHooks.h"
@@ -8,11 +9,13 @@
 namespace {
 WorldLevelHooks worldHooks;
 LevelSpriteWorld levelSpriteWorld;
+CurrentLevelMapServices levelMapServices;
 }  // namespace
 
 LevelApplicationGame::LevelApplicationGame() {
     SetLevelHooks(&worldHooks);
     SetSpriteWorld(&levelSpriteWorld);
+    SetMapServices(&levelMapServices);
     delete TheGame;
     TheGame = new KelGame();
 }
@@ -20,6 +23,7 @@ LevelApplicationGame::LevelApplicationGame() {
 LevelApplicationGame::~LevelApplicationGame() {
     delete TheGame;
     TheGame = nullptr;
+    SetMapServices(nullptr);
     SetSpriteWorld(nullptr);
     SetLevelHooks(nullptr);
 }
@@ -44,11 +48,7 @@ void LevelApplicationGame::BeginFrameTime() {
     if (CurrentLevel) CurrentLevel->BeginFrameTime();
 }
 
-void LevelApplicationGame::RunFrame() {
-    TheGame->RunPendingRequests();
-    TheGame->behavior.Run(TheGame);
-    if (CurrentLevel) CurrentLevel->behavior.Run(CurrentLevel);
-}
+void LevelApplicationGame::RunFrame() { ::RunFrame(); }
 
 void LevelApplicationGame::EndFrameTime() {
     if (CurrentLevel) CurrentLevel->EndFrameTime();

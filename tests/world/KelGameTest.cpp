@@ -165,7 +165,7 @@ TEST_F(LevelTest, TheApplicationDrivesTheSwitchStepByStep) {
     EXPECT_FALSE(app.IsLevelChangePending());
     EXPECT_FALSE(app.IsNetworkLevel());
     EXPECT_EQ(TheGame->GetHistory(), (std::vector<std::int32_t>{0, 2}));
-    app.RunFrame();
+    // The frame itself runs over real sprites, maps and texts (tests/frame).
     EXPECT_TRUE(app.HasCurrentLevel());
 }
 }  // namespace
