@@ -28,7 +28,7 @@ public:
     }
     void Load(Stream& s) override {
         s.ReadI32(&displayList);
-        map = s.ReadObject();  // not owned
+        map = s.ReadBorrowedObject();  // not owned
     }
     std::int32_t displayList = 0;
     node* map = nullptr;
