@@ -4,6 +4,7 @@
 // the level runs frames.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,7 +15,9 @@
 
 #include "engine/core/Stream.h"
 #include "engine/core/Variable.h"
+#include "engine/frame/Display.h"
 #include "engine/frame/Frame.h"
+#include "engine/platform/Image.h"
 #include "engine/platform/headless/HeadlessVideo.h"
 #include "engine/platform/ResourcePack.h"
 #include "engine/world/GameNode.h"
@@ -75,6 +78,8 @@ TEST(BuiltScenesTest, EveryLevelReadsItsWholeSceneToTheEnd) {
         // And it runs a frame over the level as read.
         RegisterTextsWithMaps();
         RunFrame();
+        if (const char* dump = std::getenv("QUORVEL_DUMP_LEVELS"); dump && BackSurface)
+            platform::WritePng(*BackSurface, std::string(dump) + "/" + name + ".png");
         for (std::int32_t k = 0; k < kDisplayListCount; ++k) sprites += level.DisplayList(k).GetCount();
         maps += level.maps.GetCount();
         ++levels;
