@@ -360,6 +360,37 @@ TEST_F(FrameTest, TheWalkSurvivesSpritesMadeAndRemovedByBehaviours) {
     EXPECT_EQ(Log, (std::vector<std::string>{"map:A", "sprite:early", "sprite:spawner", "sprite:child", "sprite:last"}));
 }
 
+TEST_F(FrameTest, FrozenSpritesAreDrawnAndInactiveOnesFollowTheViewport) {
+    platform::Surface image(4, 4);
+    image.Fill(platform::PixelFromColorref(0x000000FF));
+    SpriteData& entry = SpriteDataTable[0];
+    entry.SetAnimationCount(1);
+    entry.GetAnimation(0)->SetFrameCount(1);
+    Frame* f = entry.GetAnimation(0)->GetFrame(0);
+    f->width = f->height = 4;
+    f->delay = 1;
+    f->surface = &image;
+    Map* a = AddMaster("A");
+    Sprite* frozen = AddSprite("frozen", a, 0, 0);
+    frozen->SetSpriteData(0);
+    frozen->SetPosition(10, 10);
+    frozen->SetFrozen(1);
+    Sprite* inactive = AddSprite("inactive", a, 0, 1);
+    inactive->SetSpriteData(0);
+    inactive->SetPosition(30.7f, 20);
+    inactive->SetInactive(1);
+    level->viewPort.SetX(0);
+    RunFrame();
+    EXPECT_EQ(Log, (std::vector<std::string>{"map:A"}));  // neither runs its behaviour
+    EXPECT_EQ(world.back.PixelAt(11, 11) & 0xFFFFFF, platform::PixelFromColorref(0x000000FF));
+    EXPECT_NE(world.back.PixelAt(31, 21) & 0xFFFFFF, platform::PixelFromColorref(0x000000FF));
+    level->viewPort.SetWorldWidth(200);
+    level->viewPort.SetX(5);
+    RunFrame();
+    EXPECT_EQ(inactive->screenX, 25);
+    f->surface = nullptr;
+}
+
 TEST_F(FrameTest, APriorityChangeIsResortedAtTheEndOfTheFrame) {
     Map* a = AddMaster("A");
     AddSprite("one", a, 0, 1);
