@@ -28,7 +28,8 @@
 #include "engine/world/MapServices.h"
 #include "engine/world/ParticleSystem.h"
 #include "engine/world/Sprite.h"
-#include "engine/world/SpriteMotionHooks.h"
+#include "engine/world/AlarmTrigger.h"
+#include "engine/world/SpriteData.h"
 
 namespace {
 
@@ -70,22 +71,32 @@ struct FpsState {
 
 bool KeyPressed(std::uint8_t key) { return TheKeyboard && TheKeyboard->WasKeyPressed(key); }
 
+std::vector<Alarm*> alarmScratch;
+
 bool IsCursorSprite(const Sprite& s) { return s.priority == kCursorSpritePriority; }
 
-// Everything the per-frame collision step fills, emptied in place.
-void ResetCollisionRecords(Sprite& s) {
-    s.touchedNames.clear();
-    s.hitFrameShapes.clear();
-    s.mapContacts.clear();
-    s.spriteContactShapes.clear();
-    s.touchedSprites.clear();
-    GetSpriteMotionHooks().ClearMapContact(s);
+// The sprite's alarm zones, tested with its current frame's box.
+void CheckSpriteAlarms(Sprite& s) {
+    if (s.alarms.empty()) return;
+    const Frame* f = s.CurrentFrame();
+    AlarmProbe probe;
+    probe.sprite = &s;
+    if (f) probe.frameRect = f->collisionRect[FlipIndexOf(s.IsFlippedX(), s.IsFlippedY())];
+    probe.x = s.x;
+    probe.y = s.y;
+    probe.directionX = s.directionX;
+    probe.directionY = s.directionY;
+    // An alarm's behaviour may change the sprite's attachments: the alarms
+    // tested are those it had when the check began.
+    alarmScratch.assign(s.alarms.begin(), s.alarms.end());
+    CheckAlarms(probe, alarmScratch.data(), alarmScratch.size());
 }
 
-void ResetImpact(Sprite& s) {
-    s.timeOfImpact = kNoImpact;
+// Everything the collision steps fill (the lists only on a first visit), and
+// the last impact.
+void ResetCollisionRecords(Sprite& s, bool lists) {
+    s.ResetCollisionRecord(lists);
     s.pathContact = 0;
-    if (s.contactSegment.IsSet()) s.contactSegment = CollisionSegment();
 }
 
 void FollowViewport(Sprite& s, const GameNode& level) {
@@ -95,33 +106,10 @@ void FollowViewport(Sprite& s, const GameNode& level) {
     s.screenY = TruncateToInt(mapY + s.y - level.viewPort.GetY());
 }
 
-void EndOneFrameMove(Sprite& s) {
-    if (s.frozen || !s.moveToActive) return;
-    s.moveToActive = 0;
-    s.speed = s.moveToRestoreSpeed;
-    s.moveToRestoreSpeed = 0;
-    s.moveToX = s.moveToY = 0;
-    s.directionX = s.directionY = 0;
-}
-
-void CollideWithSprites(Sprite& s, Map& m, GameNode& level) {
-    SpriteMotionHooks& motion = GetSpriteMotionHooks();
-    for (std::int32_t j = 0; j < kDisplayListCount; ++j) {
-        if (j == s.displayList && !s.collidesInOwnDisplayList) continue;
-        NodeList& list = level.DisplayList(j);
-        for (node* n = list.First(); n != list.End(); n = n->next) {
-            Sprite& t = *static_cast<Sprite*>(n);
-            if (&t == &s || !t.collidable || t.inactive || t.map != &m) continue;
-            motion.CollideWithSprite(s, t);
-        }
-    }
-}
-
 // One visit of sprite s while map m is walked. Returns false when s was removed.
 bool VisitSprite(Sprite& s, Map& m, GameNode& level, bool& cursorHandled) {
     const bool cursor = IsCursorSprite(s);
     const bool repeat = cursor && cursorHandled;
-    SpriteMotionHooks& motion = GetSpriteMotionHooks();
     auto done = [&]() {
         if (cursor) cursorHandled = true;
         return true;
@@ -129,8 +117,7 @@ bool VisitSprite(Sprite& s, Map& m, GameNode& level, bool& cursorHandled) {
     if (s.inactive) {
         if (!s.frozen) {
             FollowViewport(s, level);
-            ResetCollisionRecords(s);
-            ResetImpact(s);
+            ResetCollisionRecords(s, true);
         }
         return done();
     }
@@ -150,30 +137,29 @@ bool VisitSprite(Sprite& s, Map& m, GameNode& level, bool& cursorHandled) {
         if (cursor && !repeat && TheCursor) TheCursor->FollowMouse();
         s.behavior.Run(&s);
         if (walk.currentGone) return false;
-        motion.UpdateMovementPattern(s);
+        s.UpdateMovementPattern();
         if (s.markedForDeletion) {
             RemoveSprite(&s);
             return false;
         }
         if (!repeat) s.UpdateAnimation();
-        motion.ComputeVelocity(s);
-        if (!repeat && s.hotSpotPositioning) motion.AnchorHotSpot(s, true);
-        motion.CheckAlarms(s);
+        s.ComputeVelocity();
+        if (!repeat && s.hotSpotPositioning) s.AnchorHotSpot();
+        CheckSpriteAlarms(s);
         if (walk.currentGone) return false;
-        if (!repeat) ResetCollisionRecords(s);
-        ResetImpact(s);
-        if (s.collidesWithMap) motion.CollideWithMap(s, m);
-        motion.UpdatePathReattach(s);
+        ResetCollisionRecords(s, !repeat);
+        if (s.collidesWithMap) s.CollideWithMap(&m);
+        s.UpdatePathReattach();
         if (s.priority != s.sortedPriority) ResortQueue().emplace_back(&s, s.priority);
-        if (s.collidesWithSprites && s.collidable) CollideWithSprites(s, m, level);
+        if (s.collidesWithSprites && s.collidable) s.CollideWithSprites(&m);
         if (!repeat) {
-            motion.ClampVelocityToImpact(s);
-            motion.Move(s);
+            s.ClampVelocityToImpact();
+            s.Move();
         }
     }
     if (!cursor) s.Draw();
     if (!repeat) s.SaveFlipState();
-    EndOneFrameMove(s);
+    s.FinishMoveTo();
     return done();
 }
 

@@ -1,5 +1,7 @@
 #include "engine/platform/Surface.h"
 
+#include <cstring>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -38,6 +40,26 @@ void Surface::Blit(std::int32_t dx, std::int32_t dy, const Surface& src, const R
     // Clip the destination; the matching source pixels follow from the mirroring.
     const std::int32_t x0 = std::max(0, -dx), y0 = std::max(0, -dy);
     const std::int32_t x1 = std::min(w, width_ - dx), y1 = std::min(h, height_ - dy);
+    if (x1 <= x0) return;
+    if (!o.mirrorLeftRight) {
+        // The common case, row by row: a plain copy, or a select the compiler
+        // can vectorise.
+        const std::size_t n = static_cast<std::size_t>(x1 - x0);
+        for (std::int32_t y = y0; y < y1; ++y) {
+            const std::int32_t sy = s.top + (o.mirrorUpDown ? h - 1 - y : y);
+            const std::uint32_t* srow = src.Row(sy) + s.left + x0;
+            std::uint32_t* drow = Row(dy + y) + dx + x0;
+            if (!keyed) {
+                std::memcpy(drow, srow, n * sizeof(std::uint32_t));
+                continue;
+            }
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::uint32_t p = srow[i];
+                drow[i] = (p & 0xFFFFFFu) == key ? drow[i] : p;
+            }
+        }
+        return;
+    }
     for (std::int32_t y = y0; y < y1; ++y) {
         const std::int32_t sy = s.top + (o.mirrorUpDown ? h - 1 - y : y);
         const std::uint32_t* srow = src.Row(sy);

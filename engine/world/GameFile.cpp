@@ -12,6 +12,7 @@
 #include "engine/core/Timer.h"
 #include "engine/frame/FatalError.h"
 #include "engine/platform/Files.h"
+#include "engine/frame/Display.h"
 #include "engine/platform/ResourcePack.h"
 #include "engine/world/KelGame.h"
 #include "engine/world/LevelHooks.h"
@@ -50,6 +51,9 @@ void ReadDisplaySettings() {
     CheckStream("the display settings end early");
     GameFileDisplaySettings = d;
     ScreenSaverMode = d.screenSaver;
+    // The header fixes the display mode and whether the game starts in a window.
+    SetDisplayMode(d.width, d.height, d.bitsPerPixel);
+    Windowed = d.windowed;
 }
 
 void ReadTimers() {

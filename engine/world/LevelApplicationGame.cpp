@@ -1,8 +1,8 @@
 #include "engine/world/LevelApplicationGame.h"
 
 #include "engine/core/DefinitionTables.h"
-#include "engine/world/GameNode.h"
 #include "engine/frame/Frame.h"
+#include "engine/world/GameNode.h"
 #include "engine/world/KelGame.h"
 #include "engine/world/Map.h"
 #include "engine/world/WorldLevelHooks.h"
@@ -10,11 +10,13 @@
 namespace {
 WorldLevelHooks worldHooks;
 LevelSpriteWorld levelSpriteWorld;
+CurrentLevelMapServices levelMapServices;
 }  // namespace
 
 LevelApplicationGame::LevelApplicationGame() {
     SetLevelHooks(&worldHooks);
     SetSpriteWorld(&levelSpriteWorld);
+    SetMapServices(&levelMapServices);
     delete TheGame;
     TheGame = new KelGame();
 }
@@ -22,6 +24,7 @@ LevelApplicationGame::LevelApplicationGame() {
 LevelApplicationGame::~LevelApplicationGame() {
     delete TheGame;
     TheGame = nullptr;
+    SetMapServices(nullptr);
     SetSpriteWorld(nullptr);
     SetLevelHooks(nullptr);
 }

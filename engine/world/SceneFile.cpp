@@ -19,7 +19,6 @@
 #include "engine/world/ParticleSystem.h"
 #include "engine/world/Sprite.h"
 #include "engine/world/SpriteData.h"
-#include "engine/world/SpriteMotionHooks.h"
 #include "engine/world/SpriteWorld.h"
 
 namespace {
@@ -299,7 +298,6 @@ private:
     }
 
     void ReadSprite() {
-        SpriteMotionHooks& motion = GetSpriteMotionHooks();
         Sprite s;
         String name;
         Str(name, "sprite name");
@@ -324,33 +322,33 @@ private:
         s.SetCollidesWithMap(U8("collides-with-map flag"));
         // Lists outside 0..15 are refused by the level below.
         s.SetDisplayList(static_cast<std::int32_t>(U32("display list")));
-        motion.SetFriction(s, F32("friction"));
-        motion.SetCollidable(s, U8("collidable flag"));
+        s.SetFriction(F32("friction"));
+        s.SetCollidable(U8("collidable flag"));
         s.SetCollidesWithSprites(U8("collides-with-sprites flag"));
         s.SetCollidesInOwnDisplayList(U8("own-list flag"));
         s.SetPassThroughSprites(U8("pass-through-sprites flag"));
         s.SetPassThroughMap(U8("pass-through-map flag"));
         ReadBehavior(s.GetBehavior(), "sprite behaviour");
         if (Selector("path flag")) {
-            motion.SetPath(s, U32("path"));
+            s.SetPath(U32("path"));
             s.SetPathStation(Index("path station"));
             s.SetShowPath(U8("show-path flag"));
-            if (Selector("destination flag")) motion.SetDestinationStation(s, U32("destination station"));
+            if (Selector("destination flag")) s.SetDestinationStation(Index("destination station"));
         }
         if (Selector("direction form")) {
             const float dx = F32("direction"), dy = F32("direction");
             s.SetDirection(dx, dy, U32("smooth factor"));
         } else {
             const float angle = F32("direction angle"), smooth = F32("smooth angle");
-            motion.SetDirectionAngle(s, angle, smooth);
+            s.SetDirectionAngle(angle, smooth);
         }
         s.SetFrameDrivenMotion(U8("frame-driven flag"));
-        motion.SetFrameMotionX(s, U8("frame motion flag"));
-        motion.SetFrameMotionY(s, U8("frame motion flag"));
+        s.SetFrameMotionX(U8("frame motion flag"));
+        s.SetFrameMotionY(U8("frame motion flag"));
         s.SetSpareFlag(U8("spare flag"));
         s.SetShowDirection(U8("show-direction flag"));
-        motion.SetCollisionType(s, U8("collision type"));
-        motion.SetSpeed(s, F32("speed"));
+        s.SetCollisionType(U8("collision type"));
+        s.SetSpeed(F32("speed"));
         const std::uint32_t variables = U32("variable count");
         if (variables > kMaxSceneSpriteVariables) Fail("variable count out of range");
         s.SetVariableCount(static_cast<std::int32_t>(variables));
@@ -363,16 +361,16 @@ private:
             s.AddAlarm(name.c_str());
         }
         if (Selector("movement-pattern flag")) {
-            motion.SetMovementPattern(s, U32("movement pattern"));
+            s.SetMovementPattern(Index("movement pattern"));
             if (Selector("pattern-start flag")) {
                 const std::uint8_t loop = U8("pattern loop flag");
-                motion.SetMovementPatternOrigin(s, loop, U8("pattern return flag"));
+                s.SetMovementPatternOrigin(loop, U8("pattern return flag"));
             }
             s.SetShowMovementPattern(U8("show-pattern flag"));
         }
         const std::uint8_t trajectory = U8("trajectory flag");
-        motion.SetTrajectory(s, trajectory, F32("gravity"));
-        motion.SetBounceLoss(s, F32("bounce loss"));
+        s.SetTrajectory(trajectory, F32("gravity"));
+        s.SetBounceLoss(F32("bounce loss"));
         s.SetFrozen(U8("frozen flag"));
         const std::int32_t userData = I32("sprite user-data class");
         if (userData != -1) s.SetUserDataClass(userData);

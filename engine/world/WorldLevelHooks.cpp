@@ -10,6 +10,7 @@
 #include "engine/core/Variable.h"
 #include "engine/frame/Application.h"
 #include "engine/frame/Display.h"
+#include "engine/frame/Frame.h"
 #include "engine/frame/LoadingScreen.h"
 #include "engine/frame/Mouse.h"
 #include "engine/platform/Clock.h"
@@ -17,6 +18,7 @@
 #include "engine/world/GammaRamp.h"
 #include "engine/world/KelCursor.h"
 #include "engine/world/Map.h"
+#include "engine/world/MapServices.h"
 #include "engine/world/OpenClose.h"
 #include "engine/world/RandomDissolve.h"
 #include "engine/world/Sprite.h"
@@ -275,3 +277,39 @@ void LevelSpriteWorld::SetMainCharacter(Sprite* sprite) { MainCharacter = sprite
 Sprite* LevelSpriteWorld::GetMainCharacter() { return dynamic_cast<Sprite*>(MainCharacter); }
 float LevelSpriteWorld::ViewportX() { return CurrentLevel ? CurrentLevel->viewPort.GetX() : 0.0f; }
 float LevelSpriteWorld::ViewportY() { return CurrentLevel ? CurrentLevel->viewPort.GetY() : 0.0f; }
+ViewPort* LevelSpriteWorld::GetViewPort() { return CurrentLevel ? &CurrentLevel->viewPort : nullptr; }
+std::int32_t LevelSpriteWorld::ViewWidth() {
+    return CurrentLevel ? TruncateToInt(CurrentLevel->viewPort.GetViewWidth()) : SpriteWorld::ViewWidth();
+}
+std::int32_t LevelSpriteWorld::ViewHeight() {
+    return CurrentLevel ? TruncateToInt(CurrentLevel->viewPort.GetViewHeight()) : SpriteWorld::ViewHeight();
+}
+void LevelSpriteWorld::SpriteRemoved(Sprite* sprite) { FrameSpriteRemoved(sprite); }
+
+// ---- the maps' services over the current level ----
+
+float CurrentLevelMapServices::ViewX() const { return CurrentLevel ? CurrentLevel->viewPort.GetX() : MapServices::ViewX(); }
+float CurrentLevelMapServices::ViewY() const { return CurrentLevel ? CurrentLevel->viewPort.GetY() : MapServices::ViewY(); }
+float CurrentLevelMapServices::ViewWidth() const {
+    return CurrentLevel ? CurrentLevel->viewPort.GetViewWidth() : MapServices::ViewWidth();
+}
+float CurrentLevelMapServices::ViewHeight() const {
+    return CurrentLevel ? CurrentLevel->viewPort.GetViewHeight() : MapServices::ViewHeight();
+}
+float CurrentLevelMapServices::ScrollDeltaX() const {
+    float dx = 0, dy = 0;
+    if (CurrentLevel) CurrentLevel->viewPort.GetScrollDelta(&dx, &dy);
+    return dx;
+}
+float CurrentLevelMapServices::ScrollDeltaY() const {
+    float dx = 0, dy = 0;
+    if (CurrentLevel) CurrentLevel->viewPort.GetScrollDelta(&dx, &dy);
+    return dy;
+}
+float CurrentLevelMapServices::WorldWidth() const {
+    return CurrentLevel ? static_cast<float>(CurrentLevel->worldWidth) : MapServices::WorldWidth();
+}
+float CurrentLevelMapServices::WorldHeight() const {
+    return CurrentLevel ? static_cast<float>(CurrentLevel->worldHeight) : MapServices::WorldHeight();
+}
+NodeList* CurrentLevelMapServices::LevelMaps() { return CurrentLevel ? &CurrentLevel->maps : nullptr; }

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/world/MapServices.h"
 // The level's services answered by the engine's own classes: sprites, maps
 // and texts in the level's lists, the "FPS" text, the display, the window,
 // the mouse, the cursor and the screen effects in the level record; and the
@@ -63,4 +64,23 @@ public:
     Sprite* GetMainCharacter() override;
     float ViewportX() override;
     float ViewportY() override;
+    ViewPort* GetViewPort() override;
+    std::int32_t ViewWidth() override;
+    std::int32_t ViewHeight() override;
+    // The frame's walk and re-sort queue let go of a sprite being destroyed.
+    void SpriteRemoved(Sprite* sprite) override;
+};
+
+// The maps' services over the current level: its viewport, world size and map list.
+class CurrentLevelMapServices final : public MapServices {
+public:
+    float ViewX() const override;
+    float ViewY() const override;
+    float ViewWidth() const override;
+    float ViewHeight() const override;
+    float ScrollDeltaX() const override;
+    float ScrollDeltaY() const override;
+    float WorldWidth() const override;
+    float WorldHeight() const override;
+    NodeList* LevelMaps() override;
 };

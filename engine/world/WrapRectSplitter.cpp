@@ -110,8 +110,8 @@ void WrapRectSplitter::Split() {
         backX[n] = 0, backY[n] = periodY, ++n;
     }
     for (std::uint32_t i = 0; i < n; ++i) {
-        first[i] = Moved(pieces[i], -window.left, -window.top);
-        second[i] = Moved(pieces[i], -backX[i], -backY[i]);
+        first[i] = Moved(pieces[i], -std::int64_t{window.left}, -std::int64_t{window.top});
+        second[i] = Moved(pieces[i], -std::int64_t{backX[i]}, -std::int64_t{backY[i]});
     }
     scratchRect = pieces[n - 1];
     pieceCount = n;

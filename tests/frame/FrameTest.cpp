@@ -290,7 +290,9 @@ TEST_F(FrameTest, TheFirstHotKeyInOrderActsAlone) {
         EXPECT_EQ(game->quitRequested != 0, c.quit);
         EXPECT_EQ(game->savePending != 0 && !c.startsRecording, c.save);
         EXPECT_EQ(game->loadPending != 0, c.load);
-        if (!c.recording) EXPECT_EQ(game->recording != 0, c.startsRecording);
+        if (!c.recording) {
+            EXPECT_EQ(game->recording != 0, c.startsRecording);
+        }
         // Release everything for the next case.
         std::vector<platform::DeviceItem> up;
         for (std::uint8_t k : c.pressed) up.push_back(platform::ScriptedDevice::Key(k, false));

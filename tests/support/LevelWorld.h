@@ -60,6 +60,7 @@ public:
     }
     void SetMainCharacter(Sprite* s) override { MainCharacter = s; }
     Sprite* GetMainCharacter() override { return static_cast<Sprite*>(MainCharacter); }
+    ViewPort* GetViewPort() override { return View(); }
     float ViewportX() override { return View() ? View()->GetX() : 0; }
     float ViewportY() override { return View() ? View()->GetY() : 0; }
     std::int32_t ViewWidth() override { return View() ? static_cast<std::int32_t>(View()->GetViewWidth()) : 0; }
@@ -77,10 +78,11 @@ public:
     float WorldWidth() const override { return CurrentLevel ? static_cast<float>(CurrentLevel->worldWidth) : 0; }
     float WorldHeight() const override { return CurrentLevel ? static_cast<float>(CurrentLevel->worldHeight) : 0; }
     NodeList* LevelMaps() override { return CurrentLevel ? &CurrentLevel->maps : nullptr; }
-    std::unique_ptr<platform::Surface> LoadBitmapSurface(const String&, const String& name,
+    std::unique_ptr<platform::Surface> LoadBitmapSurface(const String& folder, const String& name,
                                                          std::uint32_t key) override {
         auto it = bitmaps.find(name.str());
-        if (it == bitmaps.end()) return nullptr;
+        // Bitmaps the table lacks are loaded as the display loads them.
+        if (it == bitmaps.end()) return MapServices::LoadBitmapSurface(folder, name, key);
         auto s = std::make_unique<platform::Surface>(it->second);
         s->SetColorKey(platform::PixelFromColorref(key));
         return s;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/frame/Display.h"
+
 #include <cstring>
 
 #include "engine/core/DefinitionTables.h"
@@ -95,6 +97,9 @@ TEST_F(GameFileTest, ReadsEveryPassOfASmallFile) {
     EXPECT_TRUE(GameFileStream->AtEnd());
     EXPECT_EQ(GameFileDisplaySettings.width, 1024u);
     EXPECT_EQ(GameFileDisplaySettings.bitsPerPixel, 32u);
+    // The header's mode is the display's.
+    EXPECT_EQ(ScreenWidth, 1024u);
+    EXPECT_EQ(ScreenHeight, 768u);
     EXPECT_EQ(ScreenSaverMode, 0);
     ASSERT_EQ(TimerLastIndex, 1);
     EXPECT_EQ(TimerTable[0]->function, BehaviorFunctionTable[1]);

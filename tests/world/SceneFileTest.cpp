@@ -284,7 +284,7 @@ TEST_F(SceneFileTest, ReadsWhatTheCompilerWrites) {
     EXPECT_STREQ(list3[0]->GetMap()->GetName(), "panel");
     EXPECT_FLOAT_EQ(list3[0]->speed, 2.5f);
     EXPECT_EQ(list3[0]->collisionType, 2);
-    EXPECT_NEAR(list3[0]->directionY, 1.0f, 1e-5);
+    EXPECT_NEAR(list3[0]->directionY, -1.0f, 1e-5);  // 90 degrees is up the screen
     EXPECT_EQ(FindSpriteByName("refused"), nullptr);
 
     // Texts: the empty map name is the text's; display type 4 read both

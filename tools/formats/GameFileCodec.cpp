@@ -8,41 +8,12 @@
 
 namespace kelc {
 
-bool WriteGameFile(const GameFile& game, const std::string& path, std::string* error) {
-    std::unique_ptr<Stream> stream = Stream::TryOpen(path.c_str(), 1);
-    if (!stream) {
-        *error = "cannot open " + path + " for writing";
-        return false;
-    }
-    GameFile copy = game;
-    RecordWriter writer(*stream);
-    TransferGameFile(writer, copy);
-    if (!stream->Close()) {
-        *error = "cannot write " + path;
-        return false;
-    }
-    return true;
+bool WriteGameFile(const GameFile& record, const std::string& path, std::string* error) {
+    return WriteRecordFile(record, path, error, [](auto& io, GameFile& r) { TransferGameFile(io, r); });
 }
 
 bool DecodeGameFile(const std::uint8_t* data, std::size_t size, GameFile* out, std::string* error) {
-    *out = GameFile{};
-    if (size > 0xFFFFFFFFu) {
-        *error = "the data is larger than the format's 32-bit offsets";
-        return false;
-    }
-    std::unique_ptr<Stream> stream = Stream::FromMemory(data, static_cast<std::uint32_t>(size));
-    RecordReader reader(*stream);
-    TransferGameFile(reader, *out);
-    if (!reader.Ok()) {
-        *error = reader.Error();
-        return false;
-    }
-    if (!stream->AtEnd()) {
-        *error = std::to_string(stream->Remaining()) + " bytes after the end of the game file at offset " +
-                 std::to_string(stream->Tell());
-        return false;
-    }
-    return true;
+    return DecodeRecordFile(data, size, out, error, "game file", [](auto& io, GameFile& r) { TransferGameFile(io, r); });
 }
 
 GameFileCounts CountGameFile(const GameFile& game) {

@@ -7,6 +7,7 @@
 // apart.
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -150,5 +151,48 @@ private:
     Stream& stream_;
     std::string error_;
 };
+
+// Writes a whole file of records: `transfer(io, record)` describes it.
+template <class Record, class Transfer>
+bool WriteRecordFile(const Record& record, const std::string& path, std::string* error, Transfer transfer) {
+    std::unique_ptr<Stream> stream = Stream::TryOpen(path.c_str(), 1);
+    if (!stream) {
+        *error = "cannot open " + path + " for writing";
+        return false;
+    }
+    Record copy = record;
+    RecordWriter writer(*stream);
+    transfer(writer, copy);
+    if (!stream->Close()) {
+        *error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+// Decodes a whole file of records, which must end exactly at the data's end;
+// `what` names the file in the message ("game file", "scene file").
+template <class Record, class Transfer>
+bool DecodeRecordFile(const std::uint8_t* data, std::size_t size, Record* out, std::string* error, const char* what,
+                      Transfer transfer) {
+    *out = Record{};
+    if (size > 0xFFFFFFFFu) {
+        *error = "the data is larger than the format's 32-bit offsets";
+        return false;
+    }
+    std::unique_ptr<Stream> stream = Stream::FromMemory(data, static_cast<std::uint32_t>(size));
+    RecordReader reader(*stream);
+    transfer(reader, *out);
+    if (!reader.Ok()) {
+        *error = reader.Error();
+        return false;
+    }
+    if (!stream->AtEnd()) {
+        *error = std::to_string(stream->Remaining()) + " bytes after the end of the " + what + " at offset " +
+                 std::to_string(stream->Tell());
+        return false;
+    }
+    return true;
+}
 
 }  // namespace kelc

@@ -36,41 +36,12 @@ private:
 
 }  // namespace
 
-bool WriteSceneFile(const SceneFile& scene, const std::string& path, std::string* error) {
-    std::unique_ptr<Stream> stream = Stream::TryOpen(path.c_str(), 1);
-    if (!stream) {
-        *error = "cannot open " + path + " for writing";
-        return false;
-    }
-    SceneFile copy = scene;
-    RecordWriter writer(*stream);
-    TransferSceneFile(writer, copy);
-    if (!stream->Close()) {
-        *error = "cannot write " + path;
-        return false;
-    }
-    return true;
+bool WriteSceneFile(const SceneFile& record, const std::string& path, std::string* error) {
+    return WriteRecordFile(record, path, error, [](auto& io, SceneFile& r) { TransferSceneFile(io, r); });
 }
 
 bool DecodeSceneFile(const std::uint8_t* data, std::size_t size, SceneFile* out, std::string* error) {
-    *out = SceneFile{};
-    if (size > 0xFFFFFFFFu) {
-        *error = "the data is larger than the format's 32-bit offsets";
-        return false;
-    }
-    std::unique_ptr<Stream> stream = Stream::FromMemory(data, static_cast<std::uint32_t>(size));
-    RecordReader reader(*stream);
-    TransferSceneFile(reader, *out);
-    if (!reader.Ok()) {
-        *error = reader.Error();
-        return false;
-    }
-    if (!stream->AtEnd()) {
-        *error = std::to_string(stream->Remaining()) + " bytes after the end of the scene file at offset " +
-                 std::to_string(stream->Tell());
-        return false;
-    }
-    return true;
+    return DecodeRecordFile(data, size, out, error, "scene file", [](auto& io, SceneFile& r) { TransferSceneFile(io, r); });
 }
 
 std::uint32_t SpriteDataBlockSize(const SceneFile& scene) {

@@ -1,0 +1,97 @@
+// Every level the content build made starts its whole scene through the
+// engine's readers: the sprite graphics, then the level block, read exactly to
+// the file's end, with the maps, sprites and texts the level is made of, and
+// the level runs frames.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/Stream.h"
+#include "engine/core/Variable.h"
+#include "engine/frame/Display.h"
+#include "engine/frame/Frame.h"
+#include "engine/platform/Image.h"
+#include "engine/platform/headless/HeadlessVideo.h"
+#include "engine/platform/ResourcePack.h"
+#include "engine/world/GameNode.h"
+#include "engine/world/KelCursor.h"
+#include "engine/world/KelGame.h"
+#include "engine/world/SceneFile.h"
+#include "engine/world/SpriteData.h"
+#include "support/LevelWorld.h"
+
+namespace {
+
+std::vector<std::uint8_t> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The built bitmaps, as the executable embeds them.
+std::vector<std::string> RegisterBuiltBitmaps() {
+    std::vector<std::string> names;
+    std::ifstream manifest(std::string(QUORVEL_CONTENT_DIR) + "/content.manifest");
+    std::string type, name, path;
+    for (std::string line; std::getline(manifest, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        if (!(fields >> type >> name) || !std::getline(fields >> std::ws, path)) continue;
+        if (type != "BITMAP") continue;
+        platform::RegisterResource(type.c_str(), name.c_str(), ReadFile(path));
+        names.push_back(name);
+    }
+    return names;
+}
+
+TEST(BuiltScenesTest, EveryLevelReadsItsWholeSceneToTheEnd) {
+    const std::string dir = std::string(QUORVEL_CONTENT_DIR) + "/scenes";
+    ASSERT_TRUE(std::filesystem::is_directory(dir)) << "the build made no scenes";
+    const std::vector<std::string> bitmaps = RegisterBuiltBitmaps();
+    level_world::Installed world(1024, 768);
+    platform::SetVideoDevice(std::make_unique<platform::HeadlessVideo>());
+    KelGame game;
+    game.changePending = 0;
+    TheGame = &game;
+    int levels = 0;
+    std::uint32_t sprites = 0, maps = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        const std::vector<std::uint8_t> bytes = ReadFile(entry.path().string());
+        GameNode level;
+        level.sceneFileName = name.c_str();
+        CurrentLevel = &level;
+        auto stream = Stream::FromMemory(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        ReadSpriteDataBlock(*stream, name.c_str(), &level);
+        ReadSceneBlock(*stream, name.c_str(), &level);
+        EXPECT_TRUE(stream->AtEnd()) << stream->Remaining() << " bytes left";
+        EXPECT_EQ(level.maps.GetCount(), 1u);
+        EXPECT_EQ(level.GetNominalFrameRate(), 60u);
+        EXPECT_TRUE(level.GetEscapeQuits());
+        // And it runs a frame over the level as read.
+        RegisterTextsWithMaps();
+        RunFrame();
+        if (const char* dump = std::getenv("QUORVEL_DUMP_LEVELS"); dump && BackSurface)
+            platform::WritePng(*BackSurface, std::string(dump) + "/" + name + ".png");
+        for (std::int32_t k = 0; k < kDisplayListCount; ++k) sprites += level.DisplayList(k).GetCount();
+        maps += level.maps.GetCount();
+        ++levels;
+        delete TheCursor;
+        level.ClearContents();
+        CurrentLevel = nullptr;
+    }
+    EXPECT_EQ(levels, 23);
+    EXPECT_EQ(maps, 23u);
+    EXPECT_GT(sprites, 0u);
+    TheGame = nullptr;
+    for (const std::string& b : bitmaps) platform::UnregisterResource("BITMAP", b.c_str());
+}
+
+}  // namespace
