@@ -78,7 +78,8 @@ void Stream::DiscardMismatch(node* n, std::size_t tableBefore) {
     }
 }
 
-node* Stream::ReadObjectOfClass(const char* className, bool (*keep)(const node*)) {
+node* Stream::ReadObjectOfClass(const char* className, bool (*keep)(const node*), node** kept) {
+    if (kept) *kept = nullptr;
     const std::size_t tableBefore = objects_.size();
     node* n = ReadObject();
     if (!n) return nullptr;
@@ -86,7 +87,10 @@ node* Stream::ReadObjectOfClass(const char* className, bool (*keep)(const node*)
     if (failed_ || !className || !name || std::strcmp(name, className) != 0) {
         failed_ = true;
         const bool made = objects_.size() > tableBefore && objects_[tableBefore].second == n;
-        if (made && !(keep && keep(n))) DiscardMismatch(n, tableBefore);
+        if (made && !(keep && keep(n)))
+            DiscardMismatch(n, tableBefore);
+        else if (made && kept)
+            *kept = n;
         return nullptr;
     }
     return n;

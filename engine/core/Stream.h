@@ -157,7 +157,8 @@ public:
     // reference is fine. Another class fails the read, and an object made by
     // this read is deleted together with everything the read made, unless
     // `keep` says otherwise (the caller then finds it among ObjectsRead).
-    node* ReadObjectOfClass(const char* className, bool (*keep)(const node*) = nullptr);
+    // `kept` receives an object kept that way.
+    node* ReadObjectOfClass(const char* className, bool (*keep)(const node*) = nullptr, node** kept = nullptr);
 
     // The objects this stream has made while reading, in the order made. A
     // loader that deletes an object it read calls ForgetObject first, so the

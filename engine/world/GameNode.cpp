@@ -1,5 +1,6 @@
 #include "engine/world/GameNode.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/EngineGlobals.h"
@@ -231,15 +232,18 @@ bool IsLevelObject(const node* object) {
 // (an object first met inside another record may be named here again, the
 // main character for one). In a display list every sprite must say it
 // belongs to that list.
-void LoadListOfClass(NodeList& list, Stream& stream, const char* className, std::int32_t displayList = -1) {
+void LoadListOfClass(NodeList& list, Stream& stream, const char* className, std::vector<node*>& loose,
+                     std::int32_t displayList = -1) {
     const std::uint32_t n = stream.ReadCount(4);
     for (std::uint32_t i = 0; i < n && !stream.Failed(); ++i) {
-        node* element = stream.ReadObjectOfClass(className, &IsLevelObject);
+        node* kept = nullptr;
+        node* element = stream.ReadObjectOfClass(className, &IsLevelObject, &kept);
+        if (kept) loose.push_back(kept);
         if (stream.Failed()) return;
         if (!element) continue;
         if (element->next || element->prev ||
-            (displayList >= 0 && GetLevelHooks().SpriteDisplayList(element) != displayList) ||
-            !stream.ClaimObject(element)) {
+            (displayList >= 0 && GetLevelHooks().SpriteDisplayList(element) != displayList)) {
+            if (!element->next && !element->prev) loose.push_back(element);
             stream.MarkFailed();
             return;
         }
@@ -247,9 +251,9 @@ void LoadListOfClass(NodeList& list, Stream& stream, const char* className, std:
     }
 }
 
-// Level objects the record made that no list took (named only inside other
-// records, or in the wrong list) have no owner: they are deleted, and their
-// number returned. All are found before any is deleted.
+// Level objects a whole record made that no list took (named only inside
+// other records) have no owner: they are deleted, and their number returned.
+// All are found before any is deleted.
 std::size_t DeleteOrphans(Stream& stream) {
     std::vector<node*> orphans;
     for (node* object : stream.ObjectsRead())
@@ -350,9 +354,20 @@ std::unique_ptr<LevelRecord> GameNode::ReadRecord(Stream& s) {
     r->randomA = std::make_unique<Random>(GeneratorA());
     r->randomB = std::make_unique<Random>(GeneratorB());
     r->randomText = std::make_unique<Random>(TextRandom());
+    // A failed read is not swept for orphans: a record that failed may have
+    // deleted objects it read, so the stream's list is no longer safe to walk.
+    // Objects read at this level that no list took yet: a failed read deletes
+    // them (the ones a list took go with the staged lists).
+    std::vector<node*> loose;
     auto fail = [&]() -> std::unique_ptr<LevelRecord> {
         s.MarkFailed();
-        DeleteOrphans(s);
+        std::sort(loose.begin(), loose.end());
+        loose.erase(std::unique(loose.begin(), loose.end()), loose.end());
+        for (node* object : loose)
+            if (!object->next && !object->prev) {
+                s.ForgetObject(object);
+                delete object;
+            }
         r.reset();
         TextRandom() = textBefore;
         return nullptr;
@@ -368,7 +383,10 @@ std::unique_ptr<LevelRecord> GameNode::ReadRecord(Stream& s) {
     g.framePeriod = period;
     // The main character's record comes first; the display list that holds it
     // names it again below.
-    node* main = s.ReadObjectOfClass(hooks.ClassName(LevelObjectKind::kSprite), &IsLevelObject);
+    node* keptMain = nullptr;
+    node* main = s.ReadObjectOfClass(hooks.ClassName(LevelObjectKind::kSprite), &IsLevelObject, &keptMain);
+    if (keptMain) loose.push_back(keptMain);
+    if (main) loose.push_back(main);
     if (s.Failed()) return fail();
     std::uint8_t hasCursor = 0;
     if (!ReadFlag(s, &hasCursor)) return fail();
@@ -379,17 +397,17 @@ std::unique_ptr<LevelRecord> GameNode::ReadRecord(Stream& s) {
         if (!s.ReadU32(&c)) return fail();
 
     g.maps.Clear();
-    LoadListOfClass(g.maps, s, hooks.ClassName(LevelObjectKind::kMap));
+    LoadListOfClass(g.maps, s, hooks.ClassName(LevelObjectKind::kMap), loose);
     for (int k = 0; k < kDisplayListCount && !s.Failed(); ++k)
-        LoadListOfClass(g.displayLists[static_cast<std::size_t>(k)], s, hooks.ClassName(LevelObjectKind::kSprite), k);
+        LoadListOfClass(g.displayLists[static_cast<std::size_t>(k)], s, hooks.ClassName(LevelObjectKind::kSprite), loose, k);
     if (s.Failed()) return fail();
     if (main && !main->next) return fail();  // a main character that no display list holds
     r->mainCharacter = main;
-    LoadListOfClass(r->variables, s, hooks.ClassName(LevelObjectKind::kVariable));
-    LoadListOfClass(g.sounds, s, hooks.ClassName(LevelObjectKind::kSound));
-    LoadListOfClass(g.streamedSounds, s, hooks.ClassName(LevelObjectKind::kStreamedSound));
-    LoadListOfClass(g.midiFiles, s, hooks.ClassName(LevelObjectKind::kMidiFile));
-    LoadListOfClass(g.particleSystems, s, hooks.ClassName(LevelObjectKind::kParticleSystem));
+    LoadListOfClass(r->variables, s, hooks.ClassName(LevelObjectKind::kVariable), loose);
+    LoadListOfClass(g.sounds, s, hooks.ClassName(LevelObjectKind::kSound), loose);
+    LoadListOfClass(g.streamedSounds, s, hooks.ClassName(LevelObjectKind::kStreamedSound), loose);
+    LoadListOfClass(g.midiFiles, s, hooks.ClassName(LevelObjectKind::kMidiFile), loose);
+    LoadListOfClass(g.particleSystems, s, hooks.ClassName(LevelObjectKind::kParticleSystem), loose);
     if (s.Failed()) return fail();
     g.viewPort.Load(s);
     std::uint8_t hasCursorAgain = 0;
