@@ -1,7 +1,7 @@
 // Every level the content build made starts its whole scene through the
 // engine's readers: the sprite graphics, then the level block, read exactly to
 // the file's end, with the maps, sprites and texts the level is made of, and
-// the level runs frames.
+// the level runs a frame that shows its content.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -25,6 +25,7 @@
 #include "engine/world/KelGame.h"
 #include "engine/world/SceneFile.h"
 #include "engine/world/SpriteData.h"
+#include "support/Golden.h"
 #include "support/LevelWorld.h"
 
 namespace {
@@ -78,8 +79,10 @@ TEST(BuiltScenesTest, EveryLevelReadsItsWholeSceneToTheEnd) {
         // And it runs a frame over the level as read.
         RegisterTextsWithMaps();
         RunFrame();
-        if (const char* dump = std::getenv("QUORVEL_DUMP_LEVELS"); dump && BackSurface)
-            platform::WritePng(*BackSurface, std::string(dump) + "/" + name + ".png");
+        // One golden picture per level: what its content shows on its first
+        // frame (QUORVEL_UPDATE_GOLDEN=1 rewrites them after a content change).
+        ASSERT_NE(BackSurface, nullptr);
+        EXPECT_TRUE(MatchesGolden(*BackSurface, "levels/" + name));
         for (std::int32_t k = 0; k < kDisplayListCount; ++k) sprites += level.DisplayList(k).GetCount();
         maps += level.maps.GetCount();
         ++levels;
