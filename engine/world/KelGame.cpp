@@ -8,6 +8,8 @@
 #include "engine/core/ScriptHooks.h"
 #include "engine/core/Stream.h"
 #include "engine/frame/InputHost.h"
+#include "engine/frame/Keyboard.h"
+#include "engine/frame/Mouse.h"
 #include "engine/platform/FileDialogs.h"
 #include "engine/platform/Files.h"
 #include "engine/world/LevelHooks.h"
@@ -298,8 +300,31 @@ bool KelGame::ReadSave(const char* path, bool deleteCursor) {
     return true;
 }
 
+namespace {
+// While a file dialog is up the game's devices let go of the mouse and the
+// keyboard; afterwards they take them again with every record cleared, so no
+// key or button of the dialog reaches the game.
+struct DialogInputGuard {
+    DialogInputGuard() {
+        if (TheMouse) TheMouse->Unacquire();
+        if (TheKeyboard) TheKeyboard->Unacquire();
+    }
+    ~DialogInputGuard() {
+        if (TheMouse) {
+            TheMouse->Acquire();
+            TheMouse->ClearButtons();
+        }
+        if (TheKeyboard) {
+            TheKeyboard->Acquire();
+            TheKeyboard->Clear();
+        }
+    }
+};
+}  // namespace
+
 void KelGame::SaveGame() {
     if (savePath.IsEmpty()) {
+        DialogInputGuard input;
         SaveGameFileDialog();
     } else if (!WriteSave(savePath.c_str(), kStateSaveTag)) {
         ShowError(kMsgErrorSavingFile);
@@ -321,7 +346,10 @@ void KelGame::SaveGame() {
 
 void KelGame::LoadGame() {
     if (loadPath.IsEmpty()) {
-        LoadGameFileDialog();
+        {
+            DialogInputGuard input;
+            LoadGameFileDialog();
+        }
         loadPending = 0;
         loadPath.Clear();
         return;
@@ -403,11 +431,13 @@ void KelGame::LoadReplayFileDialog() {
 
 void KelGame::SaveReplayDialog() {
     recording = 0;
+    DialogInputGuard input;
     SaveReplayFileDialog();
 }
 
 void KelGame::LoadReplayDialog() {
     recording = 0;
+    DialogInputGuard input;
     LoadReplayFileDialog();
 }
 

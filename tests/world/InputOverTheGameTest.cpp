@@ -91,3 +91,16 @@ TEST_F(InputOverTheGameTest, SpawnedParticleSystemsJoinTheCurrentLevel) {
 }
 
 }  // namespace
+
+namespace {
+// A key held when a file dialog opens does not stay down in the game after it.
+TEST_F(InputOverTheGameTest, FileDialogsLeaveNoKeyOrButtonDown) {
+    keyDevice.Script({ScriptedDevice::Key(keys::A, true)});
+    mouseDevice.Script({ScriptedDevice::Button(0, true)});
+    Frame();
+    ASSERT_TRUE(keyboard.IsKeyDown(keys::A));
+    TheGame->SaveGame();  // no path: the dialog asks (and is cancelled)
+    EXPECT_FALSE(keyboard.IsKeyDown(keys::A));
+    EXPECT_FALSE(mouse.buttons[0].down);
+}
+}  // namespace
