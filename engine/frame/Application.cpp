@@ -96,7 +96,9 @@ void InstallFatalPath() {
     });
 }
 
-void SwitchLevel(bool firstSwitch) {
+}  // namespace
+
+void SwitchApplicationLevel(bool firstSwitch) {
     ApplicationGame& game = *TheApplicationGame;
     if (!firstSwitch) game.UnloadCurrentLevel();
     LoadingScreen loading;
@@ -113,6 +115,8 @@ void SwitchLevel(bool firstSwitch) {
     game.RegisterTextsWithMaps();
 }
 
+namespace {
+
 void RunMainLoop(const RunOptions& options) {
     platform::VideoDevice& video = platform::Video();
     ApplicationGame& game = *TheApplicationGame;
@@ -122,7 +126,7 @@ void RunMainLoop(const RunOptions& options) {
         ++passes;
         for (int chained = 0; chained < kMaxChainedSwitches && game.IsLevelChangePending() && !AnyScreenEffectRunning();
              ++chained) {
-            SwitchLevel(!switched);
+            SwitchApplicationLevel(!switched);
             switched = true;
         }
         game.BeginFrameTime();
@@ -249,27 +253,12 @@ void HandleWindowEvent(const platform::WindowEvent& event) {
     }
 }
 
-int RunApplication(const std::vector<std::string>& arguments) {
-    const RunOptions options = ReadOptions(arguments);
+bool StartApplication(const std::vector<std::string>& arguments, int* exitCode) {
+    *exitCode = 0;
     Inactive = QuitRequested = NetworkFrozen = PausedWhenMinimized = 0;
     quitPosted = false;
     focused = true;
     inactiveAtFocusLoss = false;
-
-    // Headless runs keep their own time: the frame pace advances it, so
-    // frames run as fast as they are computed.
-    std::unique_ptr<platform::FakeClock> headlessClock;
-    if (platform::HeadlessRequested() && !dynamic_cast<platform::FakeClock*>(&platform::GetClock()) &&
-        !std::getenv("QUORVEL_REALTIME")) {
-        headlessClock = std::make_unique<platform::FakeClock>();
-        platform::SetClock(headlessClock.get());
-    }
-    struct ClockRestore {
-        bool active;
-        ~ClockRestore() {
-            if (active) platform::SetClock(nullptr);
-        }
-    } clockRestore{headlessClock != nullptr};
 
     if (GameCallbacks.SetAssetPaths) GameCallbacks.SetAssetPaths();
     ReplaceMissingAssetRoots();
@@ -286,11 +275,11 @@ int RunApplication(const std::vector<std::string>& arguments) {
         for (const std::string& a : arguments) line += (line.empty() ? "" : " ") + a;
         const SaverCommand cmd = ParseSaverCommandLine(line);
         switch (cmd.action) {
-            case SaverCommand::End: return 0;
+            case SaverCommand::End: return false;
             case SaverCommand::Configure:
                 ShowStartupBox(kMsgNoSaverSettings, platform::MessageIcon::Information, "Information");
-                return 0;
-            case SaverCommand::ChangePassword: return 0;  // no screen-saver passwords here
+                return false;
+            case SaverCommand::ChangePassword: return false;  // no screen-saver passwords here
             case SaverCommand::Preview: Windowed = 1; break;  // in our own window
             case SaverCommand::RunFullScreen: break;
         }
@@ -299,7 +288,8 @@ int RunApplication(const std::vector<std::string>& arguments) {
     switch (InstanceMutex.Acquire("KEL")) {
         case platform::InstanceLock::Result::AlreadyHeld:
             if (!ScreenSaverMode) ShowStartupBox(kMsgSecondInstance);
-            return 1;
+            *exitCode = 1;
+            return false;
         case platform::InstanceLock::Result::Failed:
             std::fprintf(stderr, "quorvel: the single-instance lock could not be made in %s\n",
                          platform::InstanceLock::LockFolder().c_str());
@@ -309,7 +299,8 @@ int RunApplication(const std::vector<std::string>& arguments) {
     if (!Audio().ProbeDevice()) {
         ShowStartupBox(kMsgSoundDevice);
         InstanceMutex.Release();
-        return 1;
+        *exitCode = 1;
+        return false;
     }
 
     platform::VideoDevice& video = platform::Video();
@@ -320,7 +311,8 @@ int RunApplication(const std::vector<std::string>& arguments) {
     if (!video.CreateMainWindow("Kel", WindowWidth, WindowHeight, Windowed != 0)) {
         ShowStartupBox(kMsgInternalError);
         InstanceMutex.Release();
-        return 1;
+        *exitCode = 1;
+        return false;
     }
     video.ShowSystemCursor(Windowed != 0);
     InstallFatalPath();
@@ -329,7 +321,8 @@ int RunApplication(const std::vector<std::string>& arguments) {
         ShutdownGraphics();
         video.DestroyMainWindow();
         InstanceMutex.Release();
-        return 1;
+        *exitCode = 1;
+        return false;
     }
     platform::SleepMs(1000);
     if (GameCallbacks.RegisterFunctionTables) GameCallbacks.RegisterFunctionTables();
@@ -344,7 +337,30 @@ int RunApplication(const std::vector<std::string>& arguments) {
     // The keyboard, then the mouse, kept inside the client area (the picture's size).
     OpenInputDevices(Rect{0, 0, static_cast<std::int32_t>(ScreenWidth), static_cast<std::int32_t>(ScreenHeight)});
     if (GameCallbacks.OnEngineReady) GameCallbacks.OnEngineReady();
+    return true;
+}
 
+void ShutdownApplication() { Shutdown(RunOptions{}); }
+
+int RunApplication(const std::vector<std::string>& arguments) {
+    const RunOptions options = ReadOptions(arguments);
+    // Headless runs keep their own time: the frame pace advances it, so
+    // frames run as fast as they are computed.
+    std::unique_ptr<platform::FakeClock> headlessClock;
+    if (platform::HeadlessRequested() && !dynamic_cast<platform::FakeClock*>(&platform::GetClock()) &&
+        !std::getenv("QUORVEL_REALTIME")) {
+        headlessClock = std::make_unique<platform::FakeClock>();
+        platform::SetClock(headlessClock.get());
+    }
+    struct ClockRestore {
+        bool active;
+        ~ClockRestore() {
+            if (active) platform::SetClock(nullptr);
+        }
+    } clockRestore{headlessClock != nullptr};
+
+    int exitCode = 0;
+    if (!StartApplication(arguments, &exitCode)) return exitCode;
     RunMainLoop(options);
     Shutdown(options);
     return 0;

@@ -31,6 +31,18 @@ extern std::int32_t WindowWidth, WindowHeight, DesktopWidth, DesktopHeight;
 // after a normal end, 1 when the start-up failed.
 int RunApplication(const std::vector<std::string>& arguments);
 
+// The parts of RunApplication, for callers that drive the main loop
+// themselves (headless tours of the levels, start-up benchmarks). Their
+// clock is the caller's: install a FakeClock for headless runs.
+// Start-up up to OnEngineReady; false when the program ends there, with the
+// exit code in *exitCode.
+bool StartApplication(const std::vector<std::string>& arguments, int* exitCode);
+// One level switch as the main loop runs it while a change is pending and no
+// screen effect runs; firstSwitch for the first one (no OnUnload).
+void SwitchApplicationLevel(bool firstSwitch);
+// The orderly shut-down after a successful StartApplication.
+void ShutdownApplication();
+
 // KelGame::RequestQuit sets QuitRequested through here.
 void RequestApplicationQuit();
 // KelGame::SetWindowTitle: the main window's title (Windows-1252).
