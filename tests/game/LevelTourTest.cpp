@@ -53,7 +53,12 @@ std::vector<std::pair<std::string, std::string>> RegisterBuiltContent() {
     return registered;
 }
 
-class LevelTourTest : public ::testing::Test {
+// A stretch of the tour: the levels first..last, by index.
+struct Leg {
+    std::int32_t first, last;
+};
+
+class LevelTourTest : public ::testing::TestWithParam<Leg> {
 protected:
     void SetUp() override {
         ::setenv("QUORVEL_LOCK_DIR", lockDir.path().c_str(), 1);
@@ -125,7 +130,8 @@ protected:
     bool switched = false;
 };
 
-TEST_F(LevelTourTest, EveryLevelFadesInAndShowsItsContent) {
+TEST_P(LevelTourTest, EachLevelFadesInAndShowsItsContent) {
+    const Leg leg = GetParam();
     // The game's own slots, not the engine's empty level.
     ASSERT_NE(GameCallbacks.LoadGameDefinition, nullptr) << "the game registered no callbacks";
     int exitCode = -1;
@@ -135,12 +141,16 @@ TEST_F(LevelTourTest, EveryLevelFadesInAndShowsItsContent) {
     ASSERT_EQ(LevelList.GetCount(), static_cast<std::uint32_t>(kLevels));
     EXPECT_TRUE(video->HasMainWindow());
 
-    for (std::int32_t k = 0; k < kLevels; ++k) {
+    // The opening level is pending from the start-up and comes first; the
+    // leg's levels are then asked for in turn.
+    std::vector<std::int32_t> order;
+    if (leg.first > 0) order.push_back(0);
+    for (std::int32_t k = leg.first; k <= leg.last; ++k) order.push_back(k);
+    for (const std::int32_t k : order) {
         GameNode* level = FindLevelByNumber(k);
         ASSERT_NE(level, nullptr);
         const std::string name = level->name.str();
         SCOPED_TRACE(name);
-        // The first level is pending from the start-up; the others are asked for.
         if (k > 0) TheGame->RequestLevelChange(k);
         ASSERT_TRUE(TheApplicationGame->IsLevelChangePending());
         const std::uint64_t presentsBefore = video->PresentCount();
@@ -158,6 +168,7 @@ TEST_F(LevelTourTest, EveryLevelFadesInAndShowsItsContent) {
             continue;
         }
         ASSERT_TRUE(RunUntilShown(k));
+        if (k < leg.first) continue;
         EXPECT_GT(video->PresentCount(), presentsBefore);
         EXPECT_TRUE(video->MessageBoxes().empty()) << video->MessageBoxes().front().text;
         const platform::Surface* shown = video->LastPresentedImage();
@@ -165,5 +176,14 @@ TEST_F(LevelTourTest, EveryLevelFadesInAndShowsItsContent) {
         EXPECT_TRUE(MatchesGolden(*shown, "tour/" + name));
     }
 }
+
+// All 23 levels in four legs, each from a fresh start-up, so that they can
+// run side by side.
+INSTANTIATE_TEST_SUITE_P(Legs, LevelTourTest,
+                         ::testing::Values(Leg{0, 5}, Leg{6, 11}, Leg{12, 17}, Leg{18, kLevels - 1}),
+                         [](const ::testing::TestParamInfo<Leg>& info) {
+                             return "Levels" + std::to_string(info.param.first) + "To" +
+                                    std::to_string(info.param.last);
+                         });
 
 }  // namespace
