@@ -21,6 +21,7 @@
 #include "engine/world/GameNode.h"
 #include "engine/world/KelGame.h"
 #include "engine/world/LevelHooks.h"
+#include "fuzz/FuzzGame.h"
 
 namespace {
 
@@ -74,17 +75,8 @@ public:
     }
 };
 
-class QuietDialogs : public platform::FileDialogs {
-public:
-    bool Ask(const platform::FileDialogRequest&, std::string*) override { return false; }
-    void ShowError(const std::string&, const std::string&) override {}
-};
-
 Hooks hooks;
-QuietDialogs dialogs;
-std::string folder;
 
-void Behave(node*) {}
 void OnStart(GameNode* level) {
     if (level->number != 1) return;
     auto* map = new FuzzMap();
@@ -96,83 +88,11 @@ void OnStart(GameNode* level) {
     level->behavior.AddFunction(0, 1);
 }
 
-void SetUp() {
-    platform::SetFatalHandler(platform::ThrowingFatalHandler);
-    // Waits (a window-mode switch sleeps a second) pass at once.
-    static platform::FakeClock clock;
-    platform::SetClock(&clock);
-    SetLevelHooks(&hooks);
-    platform::SetFileDialogs(&dialogs);
-    char pattern[] = "/tmp/quorvel-fuzz-XXXXXX";
-    folder = ::mkdtemp(pattern) ? pattern : "/tmp";
-    StartupDirectory = folder.c_str();
-    BehaviorFunctionTable = AllocateFunctionTable<BehaviorFunction>(2);
-    BehaviorFunctionTable[0] = BehaviorFunctionTable[1] = &Behave;
-    BehaviorFunctionLastIndex = 1;
-    TheGame = new KelGame();
-    for (std::uint32_t n = 3; n >= 1; --n) {
-        auto* level = new GameNode();
-        level->number = n;
-        level->name = n == 1 ? "One" : n == 2 ? "Two" : "Three";
-        level->onStart = &OnStart;
-        AddLevel(level);
-    }
-    TheGame->SwitchLevel();
-    // The levels go before the pools their objects come from.
-    std::atexit([] {
-        LevelList.Clear();
-        CurrentLevel = nullptr;
-        MainCharacter = nullptr;
-    });
-    if (std::getenv("QUORVEL_FUZZ_WRITE_SEED")) {
-        TheGame->SetSaveRequest(std::getenv("QUORVEL_FUZZ_WRITE_SEED"));
-        TheGame->RunPendingRequests();
-    }
-}
-
-void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
-    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-        if (size) std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool ready = (SetUp(), true);
+    static const bool ready = (fuzz_game::StartFuzzGame(hooks, nullptr, &OnStart), true);
     (void)ready;
-    const std::string save = folder + "/input.sav";
-    WriteFile(save, data, size);
-    try {
-        // A record that fails part-way may leave objects that other records
-        // named by reference without an owner; those are not looked for here.
-        __lsan_disable();
-        TheGame->SetLoadRequest(save.c_str());
-        TheGame->RunPendingRequests();
-        __lsan_enable();
-        // Whatever is current now must save and run.
-        const std::string again = folder + "/again.sat";
-        TheGame->SetSaveRequest(again.c_str());
-        TheGame->RunPendingRequests();
-        CurrentLevel->behavior.Run(CurrentLevel);
-        TheGame->behavior.Run(TheGame);
-        if (TheGame->changePending) TheGame->SwitchLevel();
-
-        InputRecording replay;
-        if (ReadReplayFile(save.c_str(), &replay)) {
-            CurrentLevel->recording = replay;
-            TheGame->replaying = 1;
-            std::vector<std::uint8_t> keys;
-            std::uint8_t flags = 0;
-            MouseMoveRecord move;
-            while (TheGame->TakeReplayFrame(false, &keys, &flags, &move)) {
-            }
-            TheGame->loadPending = 0;
-            TheGame->loadPath.Clear();
-        }
-    } catch (const platform::FatalErrorRaised&) {
-        std::abort();  // nothing a user's file says may end the program
-    }
+    fuzz_game::RunFuzzSave(data, size, false);
     return 0;
 }
