@@ -18,7 +18,7 @@
 #include "engine/frame/Application.h"
 #include "engine/frame/ApplicationGame.h"
 #include "engine/frame/GameEntry.h"
-#include "engine/frame/ScreenEffectHooks.h"
+#include "engine/world/ScreenEffects.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/ResourcePack.h"
 #include "engine/platform/headless/HeadlessVideo.h"
