@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/core/Random.h"
-#include "engine/frame/Display.h"
+#include "engine/frame/display/Display.h"
 #include "engine/frame/Frame.h"
 #include "engine/platform/headless/HeadlessVideo.h"
 #include "engine/world/GameNode.h"

@@ -7,8 +7,8 @@
 
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/Node.h"
-#include "engine/frame/Keyboard.h"
-#include "engine/frame/Mouse.h"
+#include "engine/frame/input/Keyboard.h"
+#include "engine/frame/input/Mouse.h"
 #include "engine/platform/headless/ScriptedInput.h"
 #include "engine/world/ParticleSystem.h"
 #include "engine/world/ParticleWorld.h"

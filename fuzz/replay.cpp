@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/frame/InputHost.h"
-#include "engine/frame/Keyboard.h"
-#include "engine/frame/Mouse.h"
+#include "engine/frame/input/InputHost.h"
+#include "engine/frame/input/Keyboard.h"
+#include "engine/frame/input/Mouse.h"
 #include "engine/platform/headless/ScriptedInput.h"
 #include "engine/world/GameNode.h"
 #include "engine/world/KelGame.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/core/Stream.h"
-#include "engine/frame/Display.h"
+#include "engine/frame/display/Display.h"
 #include "engine/platform/Video.h"
 #include "engine/platform/headless/HeadlessVideo.h"
 #include "engine/world/GammaRamp.h"

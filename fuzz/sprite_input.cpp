@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/frame/Mouse.h"
+#include "engine/frame/input/Mouse.h"
 #include "engine/platform/headless/ScriptedInput.h"
 #include "engine/world/SpriteInput.h"
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/audio/AudioServices.h"
+#include "engine/core/AudioServices.h"
 #include "engine/core/Stream.h"
 #include "engine/core/TextWorld.h"
 #include "engine/core/Variable.h"

@@ -1,4 +1,7 @@
 #pragma once
+// Floor: engine/core stands on the platform only; the services it declares
+// for audio and the network session are filled from the floors above
+// (scripts/check-floors).
 // Process-wide state every part of the engine reaches: the start-up directory
 // and asset folders, the game-file stream, the game's function tables with the
 // definitions read from the game file, the game-loop event and the instance

@@ -2,14 +2,7 @@
 // Rectangles and the collision, ray, grid and text code's shared tests.
 #include <cstdint>
 
-// Four i32 in the order left, top, right, bottom (the Windows RECT layout).
-struct Rect {
-    std::int32_t left = 0;
-    std::int32_t top = 0;
-    std::int32_t right = 0;
-    std::int32_t bottom = 0;
-    bool operator==(const Rect&) const = default;
-};
+#include "engine/platform/Rect.h"
 
 // Strict on every side: rectangles that only share an edge do not overlap.
 bool RectsOverlap(const Rect& a, const Rect& b);

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/core/EngineMessages.h"
-#include "engine/frame/FatalError.h"
+#include "engine/core/FatalError.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/ResourcePack.h"
 

@@ -10,7 +10,7 @@
 #include <limits>
 #include <string>
 
-#include "engine/audio/AudioServices.h"
+#include "engine/core/AudioServices.h"
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/Random.h"
 #include "engine/core/Stream.h"

@@ -5,36 +5,42 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/audio/AudioServices.h"
+#include "engine/core/AudioServices.h"
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/EngineMessages.h"
 #include "engine/core/FunctionTypes.h"
 #include "engine/frame/ApplicationGame.h"
 #include "engine/frame/BasicApplicationGame.h"
-#include "engine/frame/DebugDraw.h"
-#include "engine/frame/Display.h"
-#include "engine/frame/EngineInput.h"
-#include "engine/frame/InputDevices.h"
-#include "engine/frame/LoadingScreen.h"
-#include "engine/frame/ScreenEffectHooks.h"
-#include "engine/network/NetworkServices.h"
+#include "engine/frame/display/DebugDraw.h"
+#include "engine/frame/display/Display.h"
+#include "engine/frame/input/EngineInput.h"
+#include "engine/frame/input/InputDevices.h"
+#include "engine/frame/display/LoadingScreen.h"
+#include "engine/world/ScreenEffects.h"
+#include "engine/core/NetworkServices.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/FatalSink.h"
 #include "engine/platform/Image.h"
 #include "engine/platform/Video.h"
 
-std::uint8_t Inactive = 0;
-std::uint8_t QuitRequested = 0;
-std::uint8_t NetworkFrozen = 0;
-std::uint8_t PausedWhenMinimized = 0;
-std::uint8_t ScreenSaverMode = 0;
 platform::InstanceLock InstanceMutex;
-std::mutex InputLock;
-std::mutex PlayerLock;
-std::int32_t WindowWidth = 0, WindowHeight = 0, DesktopWidth = 0, DesktopHeight = 0;
 ApplicationGame* TheApplicationGame = nullptr;
 
 namespace {
+
+// The display and the debug drawing reach the game's levels only through
+// what the application registers here.
+void ReleaseMapBitmaps() {
+    if (TheApplicationGame) TheApplicationGame->ReleaseMapBitmaps();
+}
+void AcquireMapBitmaps() {
+    if (TheApplicationGame) TheApplicationGame->AcquireMapBitmaps();
+}
+void ViewportPosition(float* x, float* y) {
+    if (TheApplicationGame) TheApplicationGame->GetViewportPosition(x, y);
+}
+[[maybe_unused]] const bool kDisplayHooksRegistered =
+    (SetMapBitmapHooks(&ReleaseMapBitmaps, &AcquireMapBitmaps), SetDebugDrawViewportSource(&ViewportPosition), true);
 
 ApplicationGameFactory gameFactory = nullptr;
 bool quitPosted = false;     // the window is gone: the loop ends at the next pass
@@ -183,12 +189,6 @@ void Shutdown(const RunOptions& options) {
 
 void SetApplicationGameFactory(ApplicationGameFactory factory) { gameFactory = factory; }
 ApplicationGameFactory GetApplicationGameFactory() { return gameFactory; }
-
-void RequestApplicationQuit() { QuitRequested = 1; }
-
-void SetMainWindowTitle(const char* title) {
-    if (platform::VideoDevice* video = platform::CurrentVideoDevice()) video->SetWindowTitle(title ? title : "");
-}
 
 std::uint64_t MainLoopPasses() { return passes; }
 

@@ -1,4 +1,8 @@
 #pragma once
+// Floor: the top of engine/frame (the entry, the application, the main loop,
+// the hot keys) is the only part of the engine that includes both the world
+// and what the world stands on; only the game stands above it
+// (scripts/check-floors).
 // The engine entry: start-up, the main loop with its level switch and frame
 // pace, and the orderly shut-down; the process flags that every frame reads.
 #include <cstdint>
@@ -6,26 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/frame/display/WindowState.h"
+#include "engine/frame/input/InputLock.h"
 #include "engine/platform/InstanceLock.h"
 
-// Set while the window lacks the focus or the game is paused (F10).
-extern std::uint8_t Inactive;
-// Set by KelGame::RequestQuit: the next pass destroys the window.
-extern std::uint8_t QuitRequested;
-// Set while a network level waits for its players or after it failed.
-extern std::uint8_t NetworkFrozen;
-// Set when the window is minimised while Inactive: the next focus gain keeps the pause.
-extern std::uint8_t PausedWhenMinimized;
-// The game file header's screen-saver flag (the game-file reader sets it).
-extern std::uint8_t ScreenSaverMode;
 // The single-instance lock "KEL".
 extern platform::InstanceLock InstanceMutex;
-// Guard KelGame's frame-inputs-ready flag and the sprites' input queues, and
-// the network session's player data.
-extern std::mutex InputLock;
-extern std::mutex PlayerLock;
-// Outer window size and desktop size, read when the main window is made.
-extern std::int32_t WindowWidth, WindowHeight, DesktopWidth, DesktopHeight;
 
 // Runs the engine. arguments are the program's (without its name). Returns 0
 // after a normal end, 1 when the start-up failed.
@@ -49,10 +39,6 @@ bool RunMainLoopPass(bool* ranFrame = nullptr);
 // The orderly shut-down after a successful StartApplication.
 void ShutdownApplication();
 
-// KelGame::RequestQuit sets QuitRequested through here.
-void RequestApplicationQuit();
-// KelGame::SetWindowTitle: the main window's title (Windows-1252).
-void SetMainWindowTitle(const char* title);
 
 // The screen-saver command line: the first "/"-separated token decides.
 struct SaverCommand {

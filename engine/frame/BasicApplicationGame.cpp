@@ -1,7 +1,7 @@
 #include "engine/frame/BasicApplicationGame.h"
 
 #include "engine/frame/Application.h"
-#include "engine/frame/Display.h"
+#include "engine/frame/display/Display.h"
 #include "engine/platform/BitmapFont.h"
 #include "engine/platform/InputDevice.h"
 #include "engine/platform/KeyCodes.h"

@@ -5,18 +5,18 @@
 #include <utility>
 #include <vector>
 
-#include "engine/audio/AudioServices.h"
+#include "engine/core/AudioServices.h"
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/PathStateMachineTraverser.h"
 #include "engine/core/Variable.h"
 #include "engine/frame/Application.h"
-#include "engine/frame/Display.h"
-#include "engine/frame/EngineInput.h"
-#include "engine/frame/InputRecords.h"
-#include "engine/frame/Keyboard.h"
-#include "engine/frame/Mouse.h"
-#include "engine/frame/ScreenEffectHooks.h"
-#include "engine/network/NetworkServices.h"
+#include "engine/frame/display/Display.h"
+#include "engine/frame/input/EngineInput.h"
+#include "engine/frame/input/InputRecords.h"
+#include "engine/frame/input/Keyboard.h"
+#include "engine/frame/input/Mouse.h"
+#include "engine/world/ScreenEffects.h"
+#include "engine/core/NetworkServices.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/Video.h"
 #include "engine/world/Alarm.h"
@@ -30,6 +30,7 @@
 #include "engine/world/Sprite.h"
 #include "engine/world/AlarmTrigger.h"
 #include "engine/world/SpriteData.h"
+#include "engine/world/WorldLevelHooks.h"
 
 namespace {
 
@@ -279,6 +280,11 @@ bool ScreenSaverInput() {
     return key || button || moved;
 }
 
+}  // namespace
+
+namespace {
+// The level's sprite world tells the frame of every sprite it destroys.
+[[maybe_unused]] const bool kSpriteRemovalHeard = (SetSpriteRemovedListener(&FrameSpriteRemoved), true);
 }  // namespace
 
 void FrameSpriteRemoved(const Sprite* sprite) {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/core/Geometry.h"
+#include "engine/platform/Rect.h"
 
 namespace platform {
 

@@ -1,4 +1,6 @@
 #pragma once
+// Floor: engine/platform is the lowest floor: it includes nothing of the
+// engine (scripts/check-floors).
 // The window and the screen, as the engine's display and application frame
 // use them. Two backends implement it: "sdl" (a real window) and "headless"
 // (no window; presents are kept in memory). Every drawing happens in software

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/frame/ApplicationGame.h"
-#include "engine/frame/DebugDraw.h"
-#include "engine/frame/Display.h"
-#include "engine/frame/Keyboard.h"
-#include "engine/frame/Mouse.h"
+#include "engine/frame/display/DebugDraw.h"
+#include "engine/frame/display/Display.h"
+#include "engine/frame/input/Keyboard.h"
+#include "engine/frame/input/Mouse.h"
 #include "engine/world/GameNode.h"
 #include "engine/world/KelGame.h"
 #include "engine/world/Sprite.h"
@@ -28,13 +27,13 @@ bool EngineTextWorld::IsCursorVisible() { return TheGame && TheGame->IsCursorVis
 
 float EngineTextWorld::ViewportX() {
     float x = 0, y = 0;
-    if (TheApplicationGame) TheApplicationGame->GetViewportPosition(&x, &y);
+    DebugDrawViewportPosition(&x, &y);
     return x;
 }
 
 float EngineTextWorld::ViewportY() {
     float x = 0, y = 0;
-    if (TheApplicationGame) TheApplicationGame->GetViewportPosition(&x, &y);
+    DebugDrawViewportPosition(&x, &y);
     return y;
 }
 

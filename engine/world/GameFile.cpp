@@ -10,15 +10,15 @@
 #include "engine/core/StateMachine.h"
 #include "engine/core/Stream.h"
 #include "engine/core/Timer.h"
-#include "engine/frame/FatalError.h"
+#include "engine/core/FatalError.h"
 #include "engine/platform/Files.h"
-#include "engine/frame/Display.h"
+#include "engine/frame/display/Display.h"
+#include "engine/frame/display/WindowState.h"
 #include "engine/platform/ResourcePack.h"
 #include "engine/world/KelGame.h"
 #include "engine/world/LevelHooks.h"
 
 DisplaySettings GameFileDisplaySettings;
-// ScreenSaverMode belongs to the application (engine/frame/Application.cpp).
 
 namespace {
 

@@ -18,8 +18,6 @@ struct DisplaySettings {
 
 // What pass 1 read, for the application to set the display mode and window.
 extern DisplaySettings GameFileDisplaySettings;
-// Set by pass 1: run as a screen saver.
-extern std::uint8_t ScreenSaverMode;
 
 void ReadDisplaySettings();
 // ReadTimers, ReadStateMachines, ReadPathStateMachines, ReadMovementPatterns.

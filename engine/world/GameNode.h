@@ -14,7 +14,7 @@
 #include "engine/core/FunctionTypes.h"
 #include "engine/core/Node.h"
 #include "engine/core/String.h"
-#include "engine/frame/InputRecording.h"
+#include "engine/frame/input/InputRecording.h"
 #include "engine/world/ViewPort.h"
 
 struct LevelRecord;

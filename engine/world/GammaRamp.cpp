@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Stream.h"
-#include "engine/frame/Display.h"
+#include "engine/frame/display/Display.h"
 
 KEL_DEFINE_CLASS(GammaRamp, "GammaRamp")
 

@@ -1,7 +1,7 @@
 #include "engine/world/InputLevelState.h"
 
 #include "engine/core/Stream.h"
-#include "engine/frame/Mouse.h"
+#include "engine/frame/input/Mouse.h"
 #include "engine/world/CursorWorld.h"
 #include "engine/world/KelCursor.h"
 #include "engine/world/KelGame.h"

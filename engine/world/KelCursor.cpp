@@ -4,8 +4,8 @@
 
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/Stream.h"
-#include "engine/frame/Display.h"
-#include "engine/frame/Mouse.h"
+#include "engine/frame/display/Display.h"
+#include "engine/frame/input/Mouse.h"
 #include "engine/world/BuiltInCursor.h"
 #include "engine/world/CursorWorld.h"
 #include "engine/world/SpriteData.h"

@@ -7,9 +7,9 @@
 #include "engine/core/EngineMessages.h"
 #include "engine/core/ScriptHooks.h"
 #include "engine/core/Stream.h"
-#include "engine/frame/InputHost.h"
-#include "engine/frame/Keyboard.h"
-#include "engine/frame/Mouse.h"
+#include "engine/frame/display/WindowState.h"
+#include "engine/frame/input/Keyboard.h"
+#include "engine/frame/input/Mouse.h"
 #include "engine/platform/FileDialogs.h"
 #include "engine/platform/Files.h"
 #include "engine/world/LevelHooks.h"
@@ -115,35 +115,12 @@ bool AddLevel(GameNode* level) {
 
 // ---- the game object ----
 
-namespace {
-// What the mouse and keyboard polls see of the game: recording and replay
-// state, the current level's recording, the end of a replay.
-class GameInputHost final : public InputHost {
-public:
-    bool IsRecording() const override { return TheGame && TheGame->recording; }
-    bool IsReplaying() const override { return TheGame && TheGame->replaying; }
-    std::uint32_t ReplayAbortKey() const override { return TheGame ? TheGame->replayAbortKey : 62; }
-    void RestoreReplayFrameRate() override {
-        if (TheGame && CurrentLevel && TheGame->replayFrameRate) CurrentLevel->SetFrameRate(TheGame->replayFrameRate);
-    }
-    void ClearReplaying() override {
-        if (TheGame) TheGame->replaying = 0;
-    }
-    void SetLoadRequest(const String& path) override {
-        if (TheGame) TheGame->SetLoadRequest(path.c_str());
-    }
-};
-GameInputHost gameInputHost;
-}  // namespace
-
 KelGame::KelGame() {
     history.reserve(historyCapacity);
     SetFrameRateSource(&CurrentLevelFrameRate);
-    SetInputHost(&gameInputHost);
 }
 
 KelGame::~KelGame() {
-    SetInputHost(nullptr);
     platform::RemoveFile(Str(StartSavePath()));
     platform::RemoveFile(Str(ReturnSavePath()));
     if (TheGame == this) TheGame = nullptr;
@@ -166,7 +143,11 @@ void KelGame::RequestLevelChangeByName(const char* name) {
         RequestLevelChange(static_cast<std::int32_t>(level->number - 1));
 }
 
-void KelGame::RequestQuit() { quitRequested = 1; }
+void KelGame::RequestQuit() {
+    quitRequested = 1;
+    // The main loop ends the program at its next pass.
+    RequestApplicationQuit();
+}
 
 void KelGame::DropHistoryAfterPosition() {
     const auto keep = static_cast<std::size_t>(historyPosition + 1 > 0 ? historyPosition + 1 : 0);

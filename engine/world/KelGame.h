@@ -1,4 +1,7 @@
 #pragma once
+// Floor: engine/world stands on the platform, the core and engine/frame/input
+// and engine/frame/display; it reaches the frame above only through hooks the
+// frame registers (scripts/check-floors).
 // The engine's one game object: which level is current and which requested,
 // the levels visited, the save, load and replay requests carried out at the
 // start of a frame, the game-level behaviour, the game's user data, input
@@ -30,6 +33,7 @@ public:
     void RequestLevelChangeByName(const char* name);
     std::int32_t GetCurrentLevelIndex() const { return currentLevel; }
     bool IsChangePending() const { return changePending != 0; }
+    // The main loop destroys the window at its next pass instead of a frame.
     void RequestQuit();
     // The level part of the main loop's switch, for the application to call
     // while a change is pending and no screen effect runs: OnUnload of the

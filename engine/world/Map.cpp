@@ -6,7 +6,7 @@
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/EngineMessages.h"
 #include "engine/core/Stream.h"
-#include "engine/frame/FatalError.h"
+#include "engine/core/FatalError.h"
 #include "engine/platform/Files.h"
 #include "engine/world/BitmapCache.h"
 #include "engine/world/MapServices.h"

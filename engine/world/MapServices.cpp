@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "engine/core/EngineGlobals.h"
-#include "engine/frame/Application.h"
-#include "engine/frame/DebugDraw.h"
-#include "engine/frame/Display.h"
+#include "engine/frame/display/WindowState.h"
+#include "engine/frame/display/DebugDraw.h"
+#include "engine/frame/display/Display.h"
 #include "engine/platform/Files.h"
 #include "engine/world/ViewPort.h"
 

@@ -2,10 +2,10 @@
 
 #include "engine/core/Stream.h"
 #include "engine/world/CollisionShape.h"
-#include "engine/frame/Display.h"
+#include "engine/frame/display/Display.h"
 #include "engine/world/GameNode.h"
 #include "engine/world/Map.h"
-#include "engine/world/ScreenPixels.h"
+#include "engine/frame/display/ScreenPixels.h"
 #include "engine/world/SpriteWorld.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/Stream.h"
-#include "engine/frame/Display.h"
-#include "engine/world/ScreenPixels.h"
+#include "engine/frame/display/Display.h"
+#include "engine/frame/display/ScreenPixels.h"
 
 KEL_DEFINE_CLASS(RandomDissolve, "RandomDissolve")
 

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/audio/AudioServices.h"
+#include "engine/core/AudioServices.h"
 #include "engine/core/EngineMessages.h"
 #include "engine/core/Stream.h"
 #include "engine/core/String.h"
 #include "engine/core/Variable.h"
-#include "engine/frame/FatalError.h"
+#include "engine/core/FatalError.h"
 #include "engine/world/Alarm.h"
 #include "engine/world/CollisionShape.h"
 #include "engine/world/GameNode.h"

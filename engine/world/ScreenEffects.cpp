@@ -1,6 +1,6 @@
 // The three screen effects of the run, as the application frame makes,
 // tests and advances them.
-#include "engine/frame/ScreenEffectHooks.h"
+#include "engine/world/ScreenEffects.h"
 #include "engine/world/GammaRamp.h"
 #include "engine/world/OpenClose.h"
 #include "engine/world/RandomDissolve.h"

@@ -1,7 +1,7 @@
 // A sprite's positions, animation, hot points and hot spot.
 #include <cmath>
 
-#include "engine/audio/AudioServices.h"
+#include "engine/core/AudioServices.h"
 #include "engine/world/Map.h"
 #include "engine/world/MapServices.h"
 #include "engine/world/Sprite.h"

@@ -2,11 +2,11 @@
 
 #include <bitset>
 
-#include "engine/audio/AudioServices.h"
+#include "engine/core/AudioServices.h"
 #include "engine/core/EngineMessages.h"
 #include "engine/core/Stream.h"
-#include "engine/frame/Display.h"
-#include "engine/frame/FatalError.h"
+#include "engine/frame/display/Display.h"
+#include "engine/core/FatalError.h"
 #include "engine/world/SpriteWorld.h"
 
 SpriteData SpriteDataTable[kSpriteDataEntryCount];

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <mutex>
 
-#include "engine/frame/InputLock.h"
-#include "engine/frame/Mouse.h"
+#include "engine/frame/input/InputLock.h"
+#include "engine/frame/input/Mouse.h"
 
 SpriteInput::SpriteInput() { Reset(); }
 

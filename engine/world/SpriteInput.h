@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/frame/InputRecords.h"
+#include "engine/frame/input/InputRecords.h"
 
 class SpriteInput {
 public:

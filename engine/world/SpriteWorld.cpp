@@ -1,8 +1,8 @@
 #include "engine/world/SpriteWorld.h"
 
-#include "engine/frame/Application.h"
-#include "engine/frame/DebugDraw.h"
-#include "engine/frame/Display.h"
+#include "engine/frame/display/WindowState.h"
+#include "engine/frame/display/DebugDraw.h"
+#include "engine/frame/display/Display.h"
 #include "engine/world/MapServices.h"
 
 namespace {

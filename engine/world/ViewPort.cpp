@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/core/Stream.h"
-#include "engine/frame/DebugDraw.h"
-#include "engine/frame/Display.h"
+#include "engine/frame/display/DebugDraw.h"
+#include "engine/frame/display/Display.h"
 
 KEL_DEFINE_CLASS(ViewPort, "ViewPort")
 

@@ -8,11 +8,10 @@
 #include "engine/core/Geometry.h"
 #include "engine/core/Stream.h"
 #include "engine/core/Variable.h"
-#include "engine/frame/Application.h"
-#include "engine/frame/Display.h"
-#include "engine/frame/Frame.h"
-#include "engine/frame/LoadingScreen.h"
-#include "engine/frame/Mouse.h"
+#include "engine/frame/display/Display.h"
+#include "engine/frame/display/WindowState.h"
+#include "engine/frame/display/LoadingScreen.h"
+#include "engine/frame/input/Mouse.h"
 #include "engine/platform/Clock.h"
 #include "engine/world/GameNode.h"
 #include "engine/world/GammaRamp.h"
@@ -23,7 +22,7 @@
 #include "engine/world/RandomDissolve.h"
 #include "engine/world/Sprite.h"
 #include "engine/world/SpriteData.h"
-#include "engine/frame/FatalError.h"
+#include "engine/core/FatalError.h"
 
 namespace {
 
@@ -284,7 +283,15 @@ std::int32_t LevelSpriteWorld::ViewWidth() {
 std::int32_t LevelSpriteWorld::ViewHeight() {
     return CurrentLevel ? TruncateToInt(CurrentLevel->viewPort.GetViewHeight()) : SpriteWorld::ViewHeight();
 }
-void LevelSpriteWorld::SpriteRemoved(Sprite* sprite) { FrameSpriteRemoved(sprite); }
+namespace {
+SpriteRemovedListener spriteRemovedListener = nullptr;
+}  // namespace
+
+void SetSpriteRemovedListener(SpriteRemovedListener listener) { spriteRemovedListener = listener; }
+
+void LevelSpriteWorld::SpriteRemoved(Sprite* sprite) {
+    if (spriteRemovedListener) spriteRemovedListener(sprite);
+}
 
 // ---- the maps' services over the current level ----
 

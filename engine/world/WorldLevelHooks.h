@@ -84,3 +84,8 @@ public:
     float WorldHeight() const override;
     NodeList* LevelMaps() override;
 };
+
+// The frame walks the display lists while sprites are destroyed: it registers
+// to hear of every sprite the level destroys, so its walk lets go of it.
+using SpriteRemovedListener = void (*)(const Sprite* sprite);
+void SetSpriteRemovedListener(SpriteRemovedListener listener);

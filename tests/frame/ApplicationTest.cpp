@@ -6,8 +6,8 @@
 
 #include "engine/core/EngineMessages.h"
 #include "engine/frame/Application.h"
-#include "engine/frame/FatalError.h"
-#include "engine/frame/ScreenEffectHooks.h"
+#include "engine/core/FatalError.h"
+#include "engine/world/ScreenEffects.h"
 #include "engine/world/OpenClose.h"
 #include "engine/platform/FatalSink.h"
 #include "engine/platform/Image.h"

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/AudioServices.h"
+#include "engine/core/AudioServices.h"
 #include "engine/core/FunctionTypes.h"
 #include "engine/frame/Application.h"
 #include "engine/frame/ApplicationGame.h"
-#include "engine/frame/Display.h"
+#include "engine/frame/display/Display.h"
 #include "engine/frame/FrameTimer.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/headless/HeadlessVideo.h"

@@ -16,10 +16,10 @@
 #include "engine/core/Stream.h"
 #include "engine/core/Variable.h"
 #include "engine/frame/Application.h"
-#include "engine/frame/Display.h"
+#include "engine/frame/display/Display.h"
 #include "engine/frame/Frame.h"
-#include "engine/frame/Keyboard.h"
-#include "engine/network/NetworkServices.h"
+#include "engine/frame/input/Keyboard.h"
+#include "engine/core/NetworkServices.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/headless/HeadlessVideo.h"
 #include "engine/platform/headless/ScriptedInput.h"
@@ -117,7 +117,7 @@ protected:
         TheGame = game.get();
         keyboard = std::make_unique<Keyboard>(keys);
         TheKeyboard = keyboard.get();
-        Inactive = NetworkFrozen = ScreenSaverMode = 0;
+        Inactive = NetworkFrozen = ScreenSaverMode = QuitRequested = 0;
         ResetFpsTextState();
     }
     ~FrameTest() override {
@@ -133,7 +133,7 @@ protected:
         level.reset();
         TheGame = nullptr;
         game.reset();
-        Inactive = NetworkFrozen = 0;
+        Inactive = NetworkFrozen = QuitRequested = 0;
         SetNetworkServices(nullptr);
         EmptySpriteDataTable();
         platform::SetClock(nullptr);
@@ -308,6 +308,8 @@ TEST_F(FrameTest, EscQuitsWhilePaused) {
     Press({kKeyEscape});
     RunFrame();
     EXPECT_EQ(game->quitRequested, 1);
+    // The main loop ends at its next pass.
+    EXPECT_EQ(QuitRequested, 1);
 }
 
 TEST_F(FrameTest, SpritesMarkedByTheirBehaviourAreRemovedAndNotDrawn) {

@@ -4,14 +4,14 @@
 // follows; in the next frame the press is over.
 #include <gtest/gtest.h>
 
-#include "engine/frame/InputDevices.h"
-#include "engine/frame/Keyboard.h"
-#include "engine/frame/Mouse.h"
+#include "engine/frame/input/InputDevices.h"
+#include "engine/frame/input/Keyboard.h"
+#include "engine/frame/input/Mouse.h"
 #include "engine/platform/BufferedInput.h"
 #include "engine/platform/KeyCodes.h"
 #include "engine/world/CursorWorld.h"
 #include "engine/world/KelCursor.h"
-#include "tests/frame/InputTestSupport.h"
+#include "tests/frame/input/InputTestSupport.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/frame/Application.h"
-#include "engine/frame/Display.h"
+#include "engine/frame/display/Display.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/Video.h"
 #include "frame/FakeGame.h"

@@ -3,8 +3,8 @@
 // given reaches the frame's own polls of the mouse and the keyboard.
 #include <gtest/gtest.h>
 
-#include "engine/frame/Keyboard.h"
-#include "engine/frame/Mouse.h"
+#include "engine/frame/input/Keyboard.h"
+#include "engine/frame/input/Mouse.h"
 #include "engine/platform/KeyCodes.h"
 #include "engine/platform/headless/HeadlessVideo.h"
 #include "engine/world/Sprite.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/frame/FatalError.h"
+#include "engine/core/FatalError.h"
 #include "engine/platform/AutoResetEvent.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/FatalSink.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/AudioServices.h"
+#include "engine/core/AudioServices.h"
 #include "engine/core/Node.h"
 #include "engine/core/TextWorld.h"
 #include "engine/core/Variable.h"

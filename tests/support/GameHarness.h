@@ -33,7 +33,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/audio/AudioServices.h"
+#include "engine/core/AudioServices.h"
 #include "engine/core/FunctionTypes.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/Surface.h"

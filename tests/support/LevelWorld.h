@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/AudioServices.h"
+#include "engine/core/AudioServices.h"
 #include "engine/core/Variable.h"
-#include "engine/frame/Display.h"
+#include "engine/frame/display/Display.h"
 #include "engine/frame/Frame.h"
 #include "engine/platform/Surface.h"
 #include "engine/world/BitmapCache.h"

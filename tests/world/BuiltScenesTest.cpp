@@ -15,7 +15,7 @@
 
 #include "engine/core/Stream.h"
 #include "engine/core/Variable.h"
-#include "engine/frame/Display.h"
+#include "engine/frame/display/Display.h"
 #include "engine/frame/Frame.h"
 #include "engine/platform/Image.h"
 #include "engine/platform/headless/HeadlessVideo.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Variable.h"
-#include "engine/frame/Display.h"
+#include "engine/frame/display/Display.h"
 #include "engine/world/GameNode.h"
 #include "engine/world/Map.h"
 #include "world/FakeMapServices.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/frame/Display.h"
+#include "engine/frame/display/Display.h"
 
 #include <cstring>
 
@@ -12,6 +12,7 @@
 #include "engine/core/Timer.h"
 #include "engine/platform/FatalSink.h"
 #include "engine/world/GameFile.h"
+#include "engine/frame/display/WindowState.h"
 #include "engine/world/KelGame.h"
 
 namespace {

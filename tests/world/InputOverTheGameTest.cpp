@@ -2,9 +2,9 @@
 // from it through the game object's flags, with no stand-in between.
 #include <gtest/gtest.h>
 
-#include "engine/frame/InputHost.h"
-#include "engine/frame/Keyboard.h"
-#include "engine/frame/Mouse.h"
+#include "engine/frame/input/InputHost.h"
+#include "engine/frame/input/Keyboard.h"
+#include "engine/frame/input/Mouse.h"
 #include "engine/platform/KeyCodes.h"
 #include "engine/platform/headless/ScriptedInput.h"
 #include "tests/world/LevelFixture.h"

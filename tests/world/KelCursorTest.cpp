@@ -6,8 +6,8 @@
 
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/Stream.h"
-#include "engine/frame/Display.h"
-#include "engine/frame/Mouse.h"
+#include "engine/frame/display/Display.h"
+#include "engine/frame/input/Mouse.h"
 #include "engine/platform/Image.h"
 #include "engine/platform/ResourcePack.h"
 #include "engine/platform/headless/ScriptedInput.h"
@@ -15,7 +15,7 @@
 #include "engine/world/CursorWorld.h"
 #include "engine/world/KelCursor.h"
 #include "engine/world/SpriteData.h"
-#include "tests/frame/InputTestSupport.h"
+#include "tests/frame/input/InputTestSupport.h"
 
 namespace {
 

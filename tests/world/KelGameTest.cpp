@@ -137,7 +137,7 @@ TEST_F(LevelTest, FrameRateAndTimers) {
 
 }  // namespace
 
-#include "engine/world/LevelApplicationGame.h"
+#include "engine/frame/LevelApplicationGame.h"
 
 namespace {
 TEST_F(LevelTest, TheApplicationDrivesTheSwitchStepByStep) {

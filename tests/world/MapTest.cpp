@@ -7,7 +7,7 @@
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/Stream.h"
-#include "engine/frame/Display.h"
+#include "engine/frame/display/Display.h"
 #include "engine/platform/FatalSink.h"
 #include "engine/world/BitmapCache.h"
 #include "engine/world/Map.h"

@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "engine/core/ClassRegistry.h"
-#include "engine/frame/ScreenEffectHooks.h"
+#include "engine/world/ScreenEffects.h"
 #include "engine/world/GammaRamp.h"
 #include "engine/world/OpenClose.h"
 #include "engine/world/RandomDissolve.h"
-#include "engine/world/ScreenPixels.h"
+#include "engine/frame/display/ScreenPixels.h"
 #include "frame/FakeGame.h"
 #include "support/Golden.h"
 #include "world/EffectRecords.h"

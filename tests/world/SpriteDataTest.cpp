@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/AudioServices.h"
+#include "engine/core/AudioServices.h"
 #include "engine/core/Node.h"
-#include "engine/frame/Display.h"
+#include "engine/frame/display/Display.h"
 #include "engine/platform/FatalSink.h"
 #include "engine/platform/Surface.h"
 #include "engine/world/SpriteData.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/AudioServices.h"
+#include "engine/core/AudioServices.h"
 #include "engine/core/Behavior.h"
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/Node.h"

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "engine/frame/Mouse.h"
+#include "engine/frame/input/Mouse.h"
 #include "engine/platform/KeyCodes.h"
 #include "engine/platform/headless/ScriptedInput.h"
 #include "engine/world/SpriteInput.h"

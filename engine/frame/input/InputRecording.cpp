@@ -1,4 +1,4 @@
-#include "engine/frame/InputRecording.h"
+#include "engine/frame/input/InputRecording.h"
 
 #include <algorithm>
 

@@ -1,23 +1,22 @@
-#include "engine/frame/Display.h"
+#include "engine/frame/display/Display.h"
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
-#include "engine/audio/AudioServices.h"
+#include "engine/core/AudioServices.h"
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/EngineMessages.h"
-#include "engine/frame/Application.h"
-#include "engine/frame/ApplicationGame.h"
-#include "engine/frame/EngineInput.h"
-#include "engine/frame/FatalError.h"
-#include "engine/frame/LoadingScreen.h"
+#include "engine/frame/display/WindowState.h"
+#include "engine/frame/input/EngineInput.h"
+#include "engine/core/FatalError.h"
+#include "engine/frame/display/LoadingScreen.h"
 #include "engine/platform/BitmapFont.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Image.h"
-#include "engine/world/ScreenPixels.h"
+#include "engine/frame/display/ScreenPixels.h"
 
 std::uint32_t ScreenWidth = 640;
 std::uint32_t ScreenHeight = 480;
@@ -29,6 +28,8 @@ std::uint8_t LoadingInProgress = 0;
 namespace {
 
 FrameEnumerator frameEnumerator = nullptr;
+MapBitmapHook releaseMapBitmaps = nullptr;
+MapBitmapHook acquireMapBitmaps = nullptr;
 bool restoring = false;
 bool displayUp = false;
 
@@ -173,6 +174,11 @@ void ReleaseFrameSurfaces(FrameSurfaces& surfaces) {
 
 void SetFrameEnumerator(FrameEnumerator enumerator) { frameEnumerator = enumerator; }
 
+void SetMapBitmapHooks(MapBitmapHook release, MapBitmapHook acquire) {
+    releaseMapBitmaps = release;
+    acquireMapBitmaps = acquire;
+}
+
 void LoadAllFrameSurfaces() {
     BitmapFolder = ActorsFolder;
     if (frameEnumerator) frameEnumerator([](const FrameImage& f) { LoadFrameSurfaces(f); });
@@ -191,7 +197,7 @@ void RestoreSurfaces() {
     if (restoring) return;
     restoring = true;
     ReleaseAllFrameSurfaces();
-    if (TheApplicationGame) TheApplicationGame->ReleaseMapBitmaps();
+    if (releaseMapBitmaps) releaseMapBitmaps();
     delete TheScreenPixels;
     TheScreenPixels = nullptr;
     if (platform::VideoDevice* video = platform::CurrentVideoDevice()) video->ReleaseMode();
@@ -202,7 +208,7 @@ void RestoreSurfaces() {
     {
         LoadingScreen loading;
         LoadAllFrameSurfaces();
-        if (TheApplicationGame) TheApplicationGame->AcquireMapBitmaps();
+        if (acquireMapBitmaps) acquireMapBitmaps();
     }
     restoring = false;
 }
@@ -246,14 +252,14 @@ bool ToggleFullscreen() {
     Windowed = Windowed ? 0 : 1;
     video.ShowSystemCursor(Windowed != 0);
     ReleaseAllFrameSurfaces();
-    if (TheApplicationGame) TheApplicationGame->ReleaseMapBitmaps();
+    if (releaseMapBitmaps) releaseMapBitmaps();
     ShutdownGraphics();
     // Running on without a back buffer is not possible: end with the start-up's message.
     if (!InitGraphics()) FatalError("%s", EngineMessage(kMsgGraphicsStartup));
     video.ShowMainWindow(true);
     LoadingScreen loading;
     LoadAllFrameSurfaces();
-    if (TheApplicationGame) TheApplicationGame->AcquireMapBitmaps();
+    if (acquireMapBitmaps) acquireMapBitmaps();
     Input().Clear();
     return Audio().PauseAllSounds(true);
 }

@@ -1,4 +1,4 @@
-#include "engine/frame/InputHost.h"
+#include "engine/world/LevelInputHost.h"
 
 #include <algorithm>
 
@@ -14,11 +14,11 @@ void GrowForOneMore(V& v) {
 }
 }  // namespace
 
-bool InputHost::IsRecording() const { return TheGame && TheGame->recording; }
-bool InputHost::IsReplaying() const { return TheGame && TheGame->replaying; }
-std::uint32_t InputHost::ReplayAbortKey() const { return TheGame ? TheGame->replayAbortKey : 62; }
+bool LevelInputHost::IsRecording() const { return TheGame && TheGame->recording; }
+bool LevelInputHost::IsReplaying() const { return TheGame && TheGame->replaying; }
+std::uint32_t LevelInputHost::ReplayAbortKey() const { return TheGame ? TheGame->replayAbortKey : 62; }
 
-void InputHost::RecordMouseFrame(const RecordedMouse& frame) {
+void LevelInputHost::RecordMouseFrame(const RecordedMouse& frame) {
     if (!CurrentLevel) return;
     InputRecording& r = CurrentLevel->recording;
     GrowForOneMore(r.mouseFlags);
@@ -31,24 +31,24 @@ void InputHost::RecordMouseFrame(const RecordedMouse& frame) {
     r.mouseMoves.push_back(move);
 }
 
-void InputHost::RecordKeyFrame(const std::vector<std::uint8_t>& heldKeys) {
+void LevelInputHost::RecordKeyFrame(const std::vector<std::uint8_t>& heldKeys) {
     if (!CurrentLevel) return;
     auto& keys = CurrentLevel->recording.keys;
     GrowForOneMore(keys);
     keys.push_back(heldKeys);
 }
 
-std::uint32_t InputHost::MouseFrameCount() const {
+std::uint32_t LevelInputHost::MouseFrameCount() const {
     if (!CurrentLevel) return 0;
     const InputRecording& r = CurrentLevel->recording;
     return static_cast<std::uint32_t>(std::min(r.mouseFlags.size(), r.mouseMoves.size()));
 }
 
-std::uint32_t InputHost::KeyFrameCount() const {
+std::uint32_t LevelInputHost::KeyFrameCount() const {
     return CurrentLevel ? static_cast<std::uint32_t>(CurrentLevel->recording.keys.size()) : 0;
 }
 
-RecordedMouse InputHost::MouseFrame(std::uint32_t i) const {
+RecordedMouse LevelInputHost::MouseFrame(std::uint32_t i) const {
     RecordedMouse out;
     if (i >= MouseFrameCount()) return out;
     const InputRecording& r = CurrentLevel->recording;
@@ -59,30 +59,27 @@ RecordedMouse InputHost::MouseFrame(std::uint32_t i) const {
     return out;
 }
 
-std::vector<std::uint8_t> InputHost::KeyFrame(std::uint32_t i) const {
+std::vector<std::uint8_t> LevelInputHost::KeyFrame(std::uint32_t i) const {
     if (i >= KeyFrameCount()) return {};
     return CurrentLevel->recording.keys[i];
 }
 
-float InputHost::ViewportX() const { return GetSpriteWorld().ViewportX(); }
-float InputHost::ViewportY() const { return GetSpriteWorld().ViewportY(); }
+float LevelInputHost::ViewportX() const { return GetSpriteWorld().ViewportX(); }
+float LevelInputHost::ViewportY() const { return GetSpriteWorld().ViewportY(); }
 
-void InputHost::RestoreReplayFrameRate() {
+void LevelInputHost::RestoreReplayFrameRate() {
     if (TheGame && CurrentLevel && TheGame->replayFrameRate) CurrentLevel->SetFrameRate(TheGame->replayFrameRate);
 }
 
-void InputHost::ClearReplaying() {
+void LevelInputHost::ClearReplaying() {
     if (TheGame) TheGame->replaying = 0;
 }
 
-void InputHost::SetLoadRequest(const String& path) {
+void LevelInputHost::SetLoadRequest(const String& path) {
     if (TheGame) TheGame->SetLoadRequest(path.c_str());
 }
 
 namespace {
-InputHost defaultHost;
-InputHost* installed = nullptr;
+LevelInputHost levelHost;
+[[maybe_unused]] const bool kRegistered = (SetDefaultInputHost(&levelHost), true);
 }  // namespace
-
-InputHost& GetInputHost() { return installed ? *installed : defaultHost; }
-void SetInputHost(InputHost* host) { installed = host; }

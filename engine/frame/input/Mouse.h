@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/core/Geometry.h"
-#include "engine/frame/InputRecords.h"
+#include "engine/frame/input/InputRecords.h"
 #include "engine/platform/BufferedInput.h"
 
 class Stream;

@@ -4,11 +4,11 @@
 
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/Stream.h"
-#include "engine/frame/Keyboard.h"
-#include "engine/frame/Mouse.h"
+#include "engine/frame/input/Keyboard.h"
+#include "engine/frame/input/Mouse.h"
 #include "engine/platform/KeyCodes.h"
 #include "engine/platform/headless/ScriptedInput.h"
-#include "tests/frame/InputTestSupport.h"
+#include "tests/frame/input/InputTestSupport.h"
 
 using platform::PollResult;
 using platform::ScriptedDevice;

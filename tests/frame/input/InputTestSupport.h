@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/frame/InputHost.h"
+#include "engine/frame/input/InputHost.h"
 
 class FakeInputHost : public InputHost {
 public:

@@ -1,6 +1,6 @@
-#include "engine/frame/LoadingScreen.h"
+#include "engine/frame/display/LoadingScreen.h"
 
-#include "engine/frame/Display.h"
+#include "engine/frame/display/Display.h"
 
 namespace {
 int openScreens = 0;

@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <vector>
 
-#include "engine/audio/AudioServices.h"
+#include "engine/core/AudioServices.h"
 #include "engine/core/EngineGlobals.h"
-#include "engine/frame/DebugDraw.h"
-#include "engine/frame/Display.h"
-#include "engine/frame/LoadingScreen.h"
+#include "engine/frame/display/DebugDraw.h"
+#include "engine/frame/display/Display.h"
+#include "engine/frame/display/LoadingScreen.h"
 #include "engine/platform/FatalSink.h"
 #include "engine/platform/Image.h"
 #include "engine/platform/InputDevice.h"

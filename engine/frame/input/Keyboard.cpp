@@ -1,9 +1,9 @@
-#include "engine/frame/Keyboard.h"
+#include "engine/frame/input/Keyboard.h"
 
 #include <algorithm>
 
 #include "engine/core/EngineGlobals.h"
-#include "engine/frame/InputHost.h"
+#include "engine/frame/input/InputHost.h"
 
 Keyboard* TheKeyboard = nullptr;
 

@@ -1,4 +1,4 @@
-#include "engine/network/NetworkServices.h"
+#include "engine/core/NetworkServices.h"
 
 namespace {
 NetworkServices& NullNetwork() {

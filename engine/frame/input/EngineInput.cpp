@@ -1,4 +1,4 @@
-#include "engine/frame/EngineInput.h"
+#include "engine/frame/input/EngineInput.h"
 
 #include "engine/platform/InputDevice.h"
 

@@ -1,9 +1,8 @@
-#include "engine/frame/DebugDraw.h"
+#include "engine/frame/display/DebugDraw.h"
 
 #include <cmath>
 
-#include "engine/frame/ApplicationGame.h"
-#include "engine/frame/Display.h"
+#include "engine/frame/display/Display.h"
 
 DebugDraw* TheDebugDraw = nullptr;
 
@@ -15,17 +14,21 @@ std::int32_t TruncateToPixel(float v) {
 }
 
 namespace {
-void ViewportPosition(float* x, float* y) {
+ViewportSource viewportSource = nullptr;
+}  // namespace
+
+void SetDebugDrawViewportSource(ViewportSource source) { viewportSource = source; }
+
+void DebugDrawViewportPosition(float* x, float* y) {
     *x = 0;
     *y = 0;
-    if (TheApplicationGame) TheApplicationGame->GetViewportPosition(x, y);
+    if (viewportSource) viewportSource(x, y);
 }
-}  // namespace
 
 void DebugDraw::DrawLine(float x1, float y1, float x2, float y2, platform::Colorref colour) {
     if (!BackSurface) return;
     float vx, vy;
-    ViewportPosition(&vx, &vy);
+    DebugDrawViewportPosition(&vx, &vy);
     BackSurface->DrawLine(TruncateToPixel(x1 - vx), TruncateToPixel(y1 - vy), TruncateToPixel(x2 - vx),
                           TruncateToPixel(y2 - vy), platform::PixelFromColorref(colour));
 }
@@ -33,7 +36,7 @@ void DebugDraw::DrawLine(float x1, float y1, float x2, float y2, platform::Color
 void DebugDraw::DrawCircle(float cx, float cy, float r, platform::Colorref colour) {
     if (!BackSurface) return;
     float vx, vy;
-    ViewportPosition(&vx, &vy);
+    DebugDrawViewportPosition(&vx, &vy);
     const float left = cx - r, top = cy - r, right = cx + r, bottom = cy + r;
     BackSurface->DrawEllipse(Rect{TruncateToPixel(left - vx), TruncateToPixel(top - vy), TruncateToPixel(right - vx),
                                   TruncateToPixel(bottom - vy)},

@@ -1,4 +1,4 @@
-#include "engine/audio/AudioServices.h"
+#include "engine/core/AudioServices.h"
 
 namespace {
 AudioServices& NullAudio() {

@@ -1,4 +1,7 @@
 #pragma once
+// Floor: engine/frame/display stands on the platform, the core and
+// engine/frame/input; the world draws through it. It never includes the world
+// or the top of engine/frame (scripts/check-floors fails the build otherwise).
 // The display: one back buffer that every drawing of a frame goes to, shown
 // once per frame; the surfaces of the animation frames, made from bitmaps with
 // a colour key and mirrored copies; restoring after a lost screen; switching
@@ -76,6 +79,12 @@ using FrameEnumerator = void (*)(const FrameVisitor& visit);
 void SetFrameEnumerator(FrameEnumerator enumerator);
 void LoadAllFrameSurfaces();
 void ReleaseAllFrameSurfaces();
+
+// The level's maps hold bitmaps of their own: whoever owns the maps registers
+// how they let go of them and take them again around a restore or a switch
+// between window and full screen.
+using MapBitmapHook = void (*)();
+void SetMapBitmapHooks(MapBitmapHook release, MapBitmapHook acquire);
 
 // Rebuilds the screen after a present reported it lost. A restore that meets
 // another loss while it shows its own loading screen does not start again.

@@ -1,4 +1,4 @@
-#include "engine/frame/FatalError.h"
+#include "engine/core/FatalError.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "engine/frame/InputRecords.h"
+#include "engine/frame/input/InputRecords.h"
 
 void KeyRecord::Update() {
     if (down) {

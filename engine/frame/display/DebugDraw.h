@@ -17,5 +17,11 @@ public:
 
 extern DebugDraw* TheDebugDraw;
 
+// World coordinates become screen coordinates by the current level's viewport
+// position; the application registers where it comes from ((0, 0) without).
+using ViewportSource = void (*)(float* x, float* y);
+void SetDebugDrawViewportSource(ViewportSource source);
+void DebugDrawViewportPosition(float* x, float* y);
+
 // A float screen coordinate truncated toward zero, kept inside the i32 range.
 std::int32_t TruncateToPixel(float v);

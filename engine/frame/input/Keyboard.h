@@ -4,8 +4,8 @@
 // into the current level and replayed from it.
 #include <cstdint>
 
-#include "engine/frame/InputRecords.h"
-#include "engine/frame/Mouse.h"
+#include "engine/frame/input/InputRecords.h"
+#include "engine/frame/input/Mouse.h"
 #include "engine/platform/BufferedInput.h"
 
 class Keyboard {

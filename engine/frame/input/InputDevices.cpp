@@ -1,8 +1,8 @@
-#include "engine/frame/InputDevices.h"
+#include "engine/frame/input/InputDevices.h"
 
-#include "engine/frame/EngineInput.h"
-#include "engine/frame/Keyboard.h"
-#include "engine/frame/Mouse.h"
+#include "engine/frame/input/EngineInput.h"
+#include "engine/frame/input/Keyboard.h"
+#include "engine/frame/input/Mouse.h"
 
 namespace {
 class OpenedInput final : public EngineInput {

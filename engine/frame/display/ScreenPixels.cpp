@@ -1,8 +1,8 @@
-#include "engine/world/ScreenPixels.h"
+#include "engine/frame/display/ScreenPixels.h"
 
 #include <cstring>
 
-#include "engine/frame/Display.h"
+#include "engine/frame/display/Display.h"
 
 ScreenPixels* TheScreenPixels = nullptr;
 

@@ -1,4 +1,4 @@
-#include "engine/world/LevelApplicationGame.h"
+#include "engine/frame/LevelApplicationGame.h"
 
 #include "engine/core/DefinitionTables.h"
 #include "engine/frame/Frame.h"

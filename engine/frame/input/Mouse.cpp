@@ -1,11 +1,11 @@
-#include "engine/frame/Mouse.h"
+#include "engine/frame/input/Mouse.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/core/Stream.h"
-#include "engine/frame/InputHost.h"
-#include "engine/frame/Keyboard.h"
+#include "engine/frame/input/InputHost.h"
+#include "engine/frame/input/Keyboard.h"
 
 Mouse* TheMouse = nullptr;
 

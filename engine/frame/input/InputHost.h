@@ -2,14 +2,15 @@
 // What the mouse and the keyboard need of the game object, the current level
 // and its viewport: whether input is recorded or replayed, the current
 // level's recording (each device appends and reads its own part of a frame),
-// the viewport's position, and the steps that end a replay. The defaults
-// work on TheGame, CurrentLevel and the sprites' viewport; tests install
+// the viewport's position, and the steps that end a replay. This base records
+// nothing and sees the viewport at (0, 0); the world registers the host over
+// the game object and the current level as the default, and tests install
 // their own.
 #include <cstdint>
 #include <vector>
 
 #include "engine/core/String.h"
-#include "engine/frame/InputRecording.h"
+#include "engine/frame/input/InputRecording.h"
 
 struct RecordedMouse {
     std::uint8_t flags = 0;
@@ -51,3 +52,5 @@ public:
 // The installed host, or the default one. Not owned; nullptr restores the default.
 InputHost& GetInputHost();
 void SetInputHost(InputHost* host);
+// The host used while none is installed (the world's, registered at start-up). Not owned.
+void SetDefaultInputHost(InputHost* host);

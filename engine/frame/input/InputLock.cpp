@@ -1,0 +1,4 @@
+#include "engine/frame/input/InputLock.h"
+
+std::mutex InputLock;
+std::mutex PlayerLock;
