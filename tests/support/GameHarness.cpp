@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/core/Bnode.h"
+#include "engine/core/EngineGlobals.h"
 #include "engine/core/StateMachineTraverser.h"
 #include "engine/core/Variable.h"
 #include "engine/frame/Application.h"
@@ -123,6 +124,9 @@ GameHarness::GameHarness(Options options) : options_(options) {
     // A run of the program starts from these.
     SetInitialGameVariables();
     savedSlots_ = GameCallbacks;
+    for (String* folder : {&DataRoot, &ArtAssetsRoot, &ActorsFolder, &MapsFolder, &SfxFolder, &MusicFolder,
+                           &DataFolder, &BitmapFolder})
+        savedFolders_.emplace_back(folder, *folder);
     GameCallbacks = GameCallbackSlots{};
     // As the program's entry does before it runs the engine.
     InstallGameCallbacks(GameCallbacks);
@@ -133,6 +137,7 @@ GameHarness::~GameHarness() {
     if (started_) ShutdownApplication();
     sounds_.reset();
     GameCallbacks = savedSlots_;
+    for (auto& [folder, value] : savedFolders_) *folder = value;
     for (const BuiltResource& r : BuiltContent()) platform::UnregisterResource(r.type.c_str(), r.name.c_str());
     platform::SetClock(nullptr);
     platform::SetVideoDevice(nullptr);

@@ -35,6 +35,7 @@
 
 #include "engine/core/AudioServices.h"
 #include "engine/core/FunctionTypes.h"
+#include "engine/core/String.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/Surface.h"
 #include "support/TempDir.h"
@@ -168,6 +169,8 @@ private:
     platform::HeadlessVideo* video_ = nullptr;
     std::unique_ptr<SoundLog> sounds_;
     GameCallbackSlots savedSlots_{};
+    // The start-up replaces the asset folders; they go back afterwards.
+    std::vector<std::pair<String*, String>> savedFolders_;
     bool started_ = false;
     bool ended_ = false;
     std::int64_t frames_ = 0;
