@@ -22,6 +22,7 @@
 #include "engine/world/ParticleSystem.h"
 #include "engine/world/Sprite.h"
 #include "game/GameVariables.h"
+#include "tools/kelc/ContentBuild.h"
 
 namespace {
 
@@ -144,6 +145,28 @@ GameHarness::~GameHarness() {
     ::unsetenv("QUORVEL_LOCK_DIR");
     ::unsetenv("QUORVEL_WINDOWED");
     SetInitialGameVariables();
+}
+
+::testing::AssertionResult GameHarness::UseSceneSource(const std::string& level, const std::string& source) {
+    if (started_) return ::testing::AssertionFailure() << "the game is already started";
+    TempDir dir;
+    {
+        std::ofstream out(dir / "scene.yaml");
+        out << source;
+    }
+    std::string report;
+    if (!kelc::CompileSceneFile(std::string(QUORVEL_SOURCE_DIR) + "/content/game.yaml", dir / "scene.yaml",
+                                dir / "scene", &report))
+        return ::testing::AssertionFailure() << "the scene of " << level << " does not compile:\n" << report;
+    const std::vector<unsigned char> bytes = dir.Read("scene");
+    // Removed with the built content at the end.
+    platform::RegisterResource("RCDATA", kelc::SceneResourceName(level).c_str(), bytes);
+    return ::testing::AssertionSuccess();
+}
+
+std::string GameHarness::BuiltSceneSource(const std::string& level) {
+    std::ifstream in(std::string(QUORVEL_SOURCE_DIR) + "/content/levels/" + level + ".yaml");
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 ::testing::AssertionResult GameHarness::Start() {

@@ -100,6 +100,13 @@ public:
     GameHarness(const GameHarness&) = delete;
     GameHarness& operator=(const GameHarness&) = delete;
 
+    // Before Start: the level's scene is compiled by the content compiler from
+    // this source (as content/levels/<Level>.yaml holds one) and used in
+    // place of the built one.
+    ::testing::AssertionResult UseSceneSource(const std::string& level, const std::string& source);
+    // The built source of a level's scene, for tests that change a little of it.
+    static std::string BuiltSceneSource(const std::string& level);
+
     // The program's start-up up to OnEngineReady; "Opening" is then pending.
     ::testing::AssertionResult Start();
     bool Started() const { return started_; }
