@@ -42,6 +42,7 @@
 
 class Sprite;
 class Variable;
+struct BuiltResource;
 class GameNode;
 class ParticleSystem;
 namespace platform {
@@ -175,6 +176,7 @@ private:
     platform::FakeClock clock_;
     platform::HeadlessVideo* video_ = nullptr;
     std::unique_ptr<SoundLog> sounds_;
+    std::vector<const BuiltResource*> registered_;
     GameCallbackSlots savedSlots_{};
     // The start-up replaces the asset folders; they go back afterwards.
     std::vector<std::pair<String*, String>> savedFolders_;
