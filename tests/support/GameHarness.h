@@ -23,7 +23,9 @@
 // program start, and its destructor shuts the program down and removes
 // everything it installed, so tests run in any order. Input queued while a
 // level switch is due is held for the pass after the switch (the switch
-// itself drops what the devices hold).
+// itself drops what the devices hold). Before Start, a test may give a level
+// a scene of its own, compiled from source by the content compiler
+// (UseSceneSource), for boards built to show one behaviour.
 #include <gtest/gtest.h>
 
 #include <cstdint>
