@@ -117,7 +117,7 @@ protected:
         TheGame = game.get();
         keyboard = std::make_unique<Keyboard>(keys);
         TheKeyboard = keyboard.get();
-        Inactive = NetworkFrozen = ScreenSaverMode = 0;
+        Inactive = NetworkFrozen = ScreenSaverMode = QuitRequested = 0;
         ResetFpsTextState();
     }
     ~FrameTest() override {
@@ -133,7 +133,7 @@ protected:
         level.reset();
         TheGame = nullptr;
         game.reset();
-        Inactive = NetworkFrozen = 0;
+        Inactive = NetworkFrozen = QuitRequested = 0;
         SetNetworkServices(nullptr);
         EmptySpriteDataTable();
         platform::SetClock(nullptr);
@@ -308,6 +308,8 @@ TEST_F(FrameTest, EscQuitsWhilePaused) {
     Press({kKeyEscape});
     RunFrame();
     EXPECT_EQ(game->quitRequested, 1);
+    // The main loop ends at its next pass.
+    EXPECT_EQ(QuitRequested, 1);
 }
 
 TEST_F(FrameTest, SpritesMarkedByTheirBehaviourAreRemovedAndNotDrawn) {
