@@ -34,12 +34,12 @@ constexpr std::int32_t kSlowChainLast = 7;
 constexpr const char* kSpotBlockers[] = {"Monster1", "Monster2", "Monster3", "Monster4", "Monster5", "Monster6",
                                          "Monster7", "Monster8", "Monster9", "Monster10", "antihax"};
 
-// A copy of the newest sprite named `source`, active, named `name`, with
-// its top-left corner on `at`'s world position plus hot point 0 of `at`'s
+// An active copy of the newest sprite of that name, named so too, with its
+// top-left corner on `at`'s world position plus hot point 0 of `at`'s
 // current frame. Nothing when no sprite has the name or the level refuses
 // the copy.
-void PlaceTower(const char* source, const std::string& name, const Sprite& at) {
-    Sprite* from = FindSpriteByName(source);
+void PlaceTower(const std::string& name, const Sprite& at) {
+    Sprite* from = FindSpriteByName(name.c_str());
     if (!from) return;
     Sprite* tower = from->Spawn();
     if (!tower) return;
@@ -61,15 +61,22 @@ bool SpotClick(node* owner) {
     return true;
 }
 
-void SpotBuild(std::int32_t entered, node* owner) {
-    if (!entered) return;
-    Sprite* spot = OwnerSprite(owner);
-    if (!spot) return;
+// Every purchase here: on entry, the click's sound, the price paid and the
+// owner (a spot or the tower replaced) marked for deletion; the frame
+// removes it right after its behaviours. Returns the owner, or null when
+// there is nothing to do.
+Sprite* Pay(std::int32_t entered, node* owner, std::int32_t price) {
+    if (!entered) return nullptr;
+    Sprite* s = OwnerSprite(owner);
+    if (!s) return nullptr;
     PlayLevelSound(kClickSound);
-    GameVariables::Gold -= kSpotPrice;
-    // The frame removes the spot right after its behaviours.
-    spot->MarkForDeletion(1);
-    PlaceTower(kSphereTower, kSphereTower, *spot);
+    GameVariables::Gold -= price;
+    s->MarkForDeletion(1);
+    return s;
+}
+
+void SpotBuild(std::int32_t entered, node* owner) {
+    if (Sprite* spot = Pay(entered, owner, kSpotPrice)) PlaceTower(kSphereTower, *spot);
 }
 
 // ---- upgrades ----
@@ -81,29 +88,19 @@ bool UpgradeClick(node*) {
 
 template <int Slot, const char* Target, std::int32_t Price>
 void Upgrade(std::int32_t entered, node* owner) {
-    if (!entered) return;
-    Sprite* old = OwnerSprite(owner);
-    if (!old) return;
-    PlayLevelSound(kClickSound);
-    GameVariables::Gold -= Price;
-    old->MarkForDeletion(1);
-    PlaceTower(Target, Target, *old);
+    if (Sprite* old = Pay(entered, owner, Price)) PlaceTower(Target, *old);
 }
 
 // The slow chain numbers its towers "slow_tower_general", then
 // "slow_tower_general2" to "slow_tower_general7", and stays at the last.
 void SlowChain(std::int32_t entered, node* owner) {
-    if (!entered) return;
-    Sprite* old = OwnerSprite(owner);
+    Sprite* old = Pay(entered, owner, kSlowPrice);
     if (!old) return;
-    PlayLevelSound(kClickSound);
     std::int32_t& n = GameVariables::SlowTowerCount;
     if (n == 0) n = 1;
-    GameVariables::Gold -= kSlowPrice;
-    old->MarkForDeletion(1);
     if (n >= 1 && n <= kSlowChainLast) {
         const std::string name = n == 1 ? std::string(kSlowTower) : kSlowTower + std::to_string(n);
-        PlaceTower(name.c_str(), name, *old);
+        PlaceTower(name, *old);
     }
     if (n >= 1 && n < kSlowChainLast) ++n;
 }

@@ -300,7 +300,7 @@ TEST_F(MonsterLifeCycleTest, SurvivalLooksCycleAfterTheTenth) {
 
 TEST_F(MonsterLifeCycleTest, SurvivalGrowthRisesWithTheScoreAtEachDeathOfMonster10) {
     ASSERT_TRUE(Open("Survival_Mode"));
-    Sprite* m = Wake("Monster10");
+    ASSERT_NE(Wake("Monster10"), nullptr);
     struct Case {
         std::int32_t scoreBefore;  // the kill adds 1
         float rise;

@@ -23,7 +23,9 @@
 // program start, and its destructor shuts the program down and removes
 // everything it installed, so tests run in any order. Input queued while a
 // level switch is due is held for the pass after the switch (the switch
-// itself drops what the devices hold).
+// itself drops what the devices hold). Before Start, a test may give a level
+// a scene of its own, compiled from source by the content compiler
+// (UseSceneSource), for boards built to show one behaviour.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -42,6 +44,7 @@
 
 class Sprite;
 class Variable;
+struct BuiltResource;
 class GameNode;
 class ParticleSystem;
 namespace platform {
@@ -175,6 +178,7 @@ private:
     platform::FakeClock clock_;
     platform::HeadlessVideo* video_ = nullptr;
     std::unique_ptr<SoundLog> sounds_;
+    std::vector<const BuiltResource*> registered_;
     GameCallbackSlots savedSlots_{};
     // The start-up replaces the asset folders; they go back afterwards.
     std::vector<std::pair<String*, String>> savedFolders_;
