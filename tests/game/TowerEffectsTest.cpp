@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/Variable.h"
+#include "engine/platform/KeyCodes.h"
 #include "engine/world/Sprite.h"
 #include "game/GameVariables.h"
 #include "support/GameHarness.h"
@@ -364,6 +365,140 @@ TEST_F(TowerEffectsTest, MonstersOfTheEasyBoardWalkAtHalfSpeedNearTheChainsSlowT
         for (Sprite* m : {nearby, far}) m->SetInactive(1);
     }
     SlowTowerCount = 0;
+}
+
+// The members no object of the content carries, put on the towers of
+// "Main_Game" here: the half-speed slow aura on the slow tower, and on the
+// sphere tower the counted slow aura and the proximity animation that
+// watches ten groups of monster names (whose indicators, the groups' last
+// names, are added parked).
+class UncarriedMembersTest : public TowerEffectsTest {
+protected:
+    void SetUp() override {
+        std::string source = GameHarness::BuiltSceneSource("Main_Game");
+        Replace(source, "behaviour: [{function: 87}, {machine: 8}, {machine: 23}]",
+                "behaviour: [{function: 94}, {machine: 7}, {machine: 23}]");
+        Replace(source, "behaviour: [{function: 87}, {machine: 11}, {function: 95}]",
+                "behaviour: [{function: 87}, {machine: 11}, {function: 97}]");
+        std::string indicators;
+        for (const char* name : kIndicators)
+            indicators += std::string("  - {name: ") + name + ", use: monster, position: [600, -300]}\n";
+        Replace(source, "  - name: clocktick\n", indicators + "  - name: clocktick\n");
+        ASSERT_TRUE(game.UseSceneSource("Main_Game", source));
+        ASSERT_TRUE(Open("Main_Game"));
+    }
+    static void Replace(std::string& source, const std::string& what, const std::string& with) {
+        const std::size_t at = source.find(what);
+        ASSERT_NE(at, std::string::npos) << what;
+        source.replace(at, what.size(), with);
+    }
+    static constexpr const char* kIndicators[10] = {"kelmonster05", "bmonster10", "cmonster10", "dmonster10",
+                                                    "emonster10",   "fmonster10", "gmonster10", "hmonster10",
+                                                    "imonster10",   "jmonster10"};
+};
+
+TEST_F(UncarriedMembersTest, TheHalfSpeedAuraSlowsWithin169AndReleasesBeyond168) {
+    Sprite* slow = Build(Tower::kSlow, 7, 7);
+    ASSERT_NE(slow, nullptr);
+    MonsterSpeed = 3.0f;
+    struct Case {
+        int monster;
+        float distance, speed;
+        bool released;
+    };
+    const Case cases[] = {
+        {1, 100, 1.5f, false}, {2, 168, 1.5f, false}, {3, 168.5f, 3.0f, true}, {4, 169, kSentinelSpeed, false}};
+    for (const Case& c : cases) {
+        Sprite* m = Place(c.monster, *slow, 0, -c.distance);
+        m->SetSpeed(kSentinelSpeed);
+        m->GetVariable(1)->SetInt(42);
+    }
+    ASSERT_TRUE(game.RunFrames(1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Monster(c.monster));
+        Sprite* m = game.FindSprite(Monster(c.monster));
+        EXPECT_FLOAT_EQ(m->GetSpeed(), c.speed);
+        EXPECT_EQ(m->GetVariable(1)->ToInt(), c.released ? 0 : 42);
+    }
+}
+
+TEST_F(UncarriedMembersTest, TheCountedAuraSlowsAfterEachMonstersWaitForAtLeast45Frames) {
+    Sprite* sphere = Build(Tower::kSphere, 3, 7);
+    ASSERT_NE(sphere, nullptr);
+    MonsterSpeed = 3.0f;
+    // Monster1 waits 15 counts, the others 46; all ten counters run on, in
+    // reach or not.
+    Sprite* first = Place(1, *sphere, 0, -100);
+    Sprite* second = Place(2, *sphere, 100, 0);
+    for (int k = 1; k <= 10; ++k) {
+        Sprite* m = game.FindSprite(Monster(k));
+        m->GetVariable(1)->SetInt(0);
+        m->GetVariable(2)->SetInt(0);
+    }
+    for (Sprite* m : {first, second}) m->SetSpeed(kSentinelSpeed);
+    ASSERT_TRUE(game.RunFrames(14));
+    EXPECT_FLOAT_EQ(first->GetSpeed(), kSentinelSpeed);
+    EXPECT_EQ(game.FindSprite("Monster7")->GetVariable(1)->ToInt(), 14);
+    ASSERT_TRUE(game.RunFrames(1));
+    EXPECT_FLOAT_EQ(first->GetSpeed(), 1.0f);
+    EXPECT_EQ(first->GetVariable(2)->ToInt(), 1);
+    ASSERT_TRUE(game.RunFrames(30));
+    EXPECT_FLOAT_EQ(second->GetSpeed(), kSentinelSpeed);
+    ASSERT_TRUE(game.RunFrames(1));
+    EXPECT_FLOAT_EQ(second->GetSpeed(), 1.0f);
+
+    // Beyond its release distance, but slowed only 33 frames: held on.
+    Place(1, *sphere, 0, -167);
+    ASSERT_TRUE(game.RunFrames(1));
+    EXPECT_FLOAT_EQ(first->GetSpeed(), 1.0f);
+    EXPECT_EQ(first->GetVariable(2)->ToInt(), 33);
+    // At 45 slowed frames it is let go and both its counters start again.
+    ASSERT_TRUE(game.RunFrames(11));
+    EXPECT_FLOAT_EQ(first->GetSpeed(), 1.0f);
+    ASSERT_TRUE(game.RunFrames(1));
+    EXPECT_FLOAT_EQ(first->GetSpeed(), 3.0f);
+    EXPECT_EQ(first->GetVariable(1)->ToInt(), 0);
+    EXPECT_EQ(first->GetVariable(2)->ToInt(), 0);
+    // The others are let go beyond 145, once slowed 45 frames (from frame 46).
+    Place(2, *sphere, 150, 0);
+    ASSERT_TRUE(game.RunFrames(30));
+    EXPECT_FLOAT_EQ(second->GetSpeed(), 1.0f);
+    EXPECT_EQ(second->GetVariable(2)->ToInt(), 44);
+    ASSERT_TRUE(game.RunFrames(1));
+    EXPECT_FLOAT_EQ(second->GetSpeed(), 3.0f);
+}
+
+TEST_F(UncarriedMembersTest, TheGroupWatcherFollowsTheFirstGroupOnTheBoardOrTheUpArrow) {
+    Sprite* sphere = Build(Tower::kSphere, 3, 7);
+    ASSERT_NE(sphere, nullptr);
+    constexpr std::int32_t kGroupMachine = 7;
+    ASSERT_EQ(game.MachineState("sphere_tower_general", kGroupMachine), kIdle);
+    // No group's indicator is on the board: the Up arrow starts the firing
+    // animation, and the next update that tests ends it.
+    game.PressKey(platform::keys::Up);
+    ASSERT_TRUE(game.RunFrames(1));
+    game.ReleaseKey(platform::keys::Up);
+    EXPECT_EQ(game.MachineState("sphere_tower_general", kGroupMachine), kFiring);
+    EXPECT_EQ(sphere->GetAnimation(), 1);
+    ASSERT_TRUE(game.RunFrames(1));
+    EXPECT_EQ(game.MachineState("sphere_tower_general", kGroupMachine), kIdle);
+    // Group B on the board: its indicator within 70 fires; the key does not.
+    Sprite* b10 = game.FindSprite("bmonster10");
+    b10->SetSpeed(0);
+    b10->SetInactive(0);
+    Place(1, *sphere, 0, 0);  // Monster1 is no member of any group
+    ASSERT_TRUE(game.RunFrames(2));
+    EXPECT_EQ(game.MachineState("sphere_tower_general", kGroupMachine), kIdle);
+    b10->SetPosition(sphere->GetX(), sphere->GetY(), 0);
+    ASSERT_TRUE(game.RunFrames(2));
+    EXPECT_EQ(game.MachineState("sphere_tower_general", kGroupMachine), kFiring);
+    b10->SetPosition(sphere->GetX(), sphere->GetY() - 200, 0);
+    ASSERT_TRUE(game.RunFrames(2));
+    EXPECT_EQ(game.MachineState("sphere_tower_general", kGroupMachine), kIdle);
+    game.PressKey(platform::keys::Up);
+    ASSERT_TRUE(game.RunFrames(1));
+    game.ReleaseKey(platform::keys::Up);
+    EXPECT_EQ(game.MachineState("sphere_tower_general", kGroupMachine), kIdle);
 }
 
 }  // namespace
