@@ -88,6 +88,12 @@ void SoundLog::PlaySound(node* sound) {
     if (!dynamic_cast<NamedSound*>(sound)) inner_.PlaySound(sound);
 }
 
+void SoundLog::StopSound(node* sound) {
+    if (!sound) return;
+    played_.push_back(std::string("stop:") + SoundName(sound));
+    if (!dynamic_cast<NamedSound*>(sound)) inner_.StopSound(sound);
+}
+
 const char* SoundLog::SoundName(const node* sound) {
     if (auto* s = dynamic_cast<const NamedSound*>(sound)) return s->name.c_str();
     return inner_.SoundName(sound);

@@ -65,6 +65,7 @@ public:
     bool PauseAllSounds(bool resume) override { return inner_.PauseAllSounds(resume); }
     node* FindSoundByName(const char* name) override;
     void PlaySound(node* sound) override;
+    void StopSound(node* sound) override;
     const char* SoundName(const node* sound) override;
     bool CreateStreamedSound(const char* name, const char* file, std::uint8_t loop) override {
         return inner_.CreateStreamedSound(name, file, loop);
@@ -76,7 +77,8 @@ public:
     void PlayMidiFile(const char* name) override;
     void RestartStoppedMidiFiles() override { inner_.RestartStoppedMidiFiles(); }
 
-    // Names played since the last Clear, in order (music as "music:<name>").
+    // Names played since the last Clear, in order (music as "music:<name>",
+    // a sound stopped as "stop:<name>").
     const std::vector<std::string>& Played() const { return played_; }
     std::size_t Count(const std::string& name) const;
     void Clear() { played_.clear(); }
