@@ -42,9 +42,16 @@ TEST(OpeningTest, CardsFadeInAndOutThenTheSlidesRiseAndTheLastOneStays) {
     // stays current; a hold lasts 181 updates, the update of entry included.
     const std::vector<std::int32_t> order = {7,  11, 13, 16, 19, 26, 28, 30, 2, 24, 5,  14, 17, 20, 21, 18,
                                              27, 29, 1,  4,  8,  0,  3,  6,  10, 25, 9, 12, 15, 22, 23};
-    const std::map<std::int32_t, std::string> pictures = {
-        {11, "tyk_shown"}, {28, "tyk2_and_why_shown"}, {24, "title_and_notice_shown"},
-        {17, "first_slide"}, {8, "fifth_slide"}, {23, "last_slide"}};
+    // Pictures of the steps worth seeing, some updates into each.
+    struct Picture {
+        std::string name;
+        int after;
+    };
+    const std::map<std::int32_t, Picture> pictures = {
+        {11, {"tyk_shown", 5}},          {28, {"tyk2_and_why_shown", 5}},
+        {24, {"title_and_notice_shown", 1}}, {14, {"first_slide_rising", 200}},
+        {17, {"first_slide", 5}},        {8, {"fifth_slide", 5}},
+        {23, {"last_slide", 5}}};
     std::map<std::int32_t, std::int64_t> entered, stayed;
     std::int32_t state = ShowState(game);
     entered[state] = game.FrameCount();
@@ -62,13 +69,10 @@ TEST(OpeningTest, CardsFadeInAndOutThenTheSlidesRiseAndTheLastOneStays) {
         stayed[state] = game.FrameCount() - entered[state];
         entered[now] = game.FrameCount();
         state = now;
-        // A picture of each step worth seeing, a few updates into it.
         if (auto p = pictures.find(state); p != pictures.end()) {
-            const std::int64_t at = game.FrameCount();
-            ASSERT_TRUE(game.RunFrames(state == 24 ? 1 : 5));
-            entered[state] = at;
-            EXPECT_TRUE(PictureMatches(game, p->second));
-            if (ShowState(game) != state) break;
+            ASSERT_TRUE(game.RunFrames(p->second.after));
+            ASSERT_EQ(ShowState(game), state);
+            EXPECT_TRUE(PictureMatches(game, p->second.name));
         }
         ASSERT_LT(game.FrameCount(), 10000) << "the show did not reach its last slide";
     }
