@@ -13,8 +13,6 @@
 #include <utility>
 
 #include "engine/core/AudioServices.h"
-#include "engine/core/EngineGlobals.h"
-#include "engine/core/FunctionTypes.h"
 #include "engine/core/Variable.h"
 #include "engine/frame/input/Keyboard.h"
 #include "engine/platform/KeyCodes.h"
@@ -247,18 +245,18 @@ void SkipOpening(node*) {
 
 template <std::int32_t... States>
 void FillStates(std::integer_sequence<std::int32_t, States...>) {
-    ((StateMachineFunctionTable[kFirstStateSlot + States] = AsTableEntry(&ShowState<States>)), ...);
+    (SetStateFunction(kFirstStateSlot + States, &ShowState<States>), ...);
 }
 
 template <std::int32_t... Indices>
 void FillConditions(std::integer_sequence<std::int32_t, Indices...>) {
-    ((StateMachineFunctionTable[kFirstConditionSlot + Indices] = AsTableEntry(&ShowCondition<Indices>)), ...);
+    (SetConditionFunction(kFirstConditionSlot + Indices, &ShowCondition<Indices>), ...);
 }
 
 void FillOpening() {
     FillStates(std::make_integer_sequence<std::int32_t, kStateCount>{});
     FillConditions(std::make_integer_sequence<std::int32_t, kConditionCount>{});
-    BehaviorFunctionTable[107] = &SkipOpening;
+    SetBehaviorFunction(107, &SkipOpening);
 }
 
 const GameTableFillerRegistration registration(&FillOpening);
