@@ -24,6 +24,7 @@
 #include "engine/platform/headless/HeadlessVideo.h"
 #include "engine/world/GameNode.h"
 #include "engine/world/KelGame.h"
+#include "support/BuiltContent.h"
 #include "support/ProgramServices.h"
 #include "support/TempDir.h"
 
@@ -37,7 +38,7 @@ public:
         video = v.get();
         platform::SetVideoDevice(std::move(v));
         platform::SetClock(&clock_);
-        RegisterBuiltContent();
+        resources_ = RegisterBuiltContent();
         savedSlots_ = GameCallbacks;
         GameCallbacks = GameCallbackSlots{};
         // As the program's entry does before it runs the engine.
@@ -46,7 +47,7 @@ public:
     ~BuiltGame() {
         if (started_) ShutdownApplication();
         GameCallbacks = savedSlots_;
-        for (const auto& [type, name] : resources_) platform::UnregisterResource(type.c_str(), name.c_str());
+        UnregisterBuiltContent(resources_);
         platform::SetClock(nullptr);
         platform::SetVideoDevice(nullptr);
         ::unsetenv("QUORVEL_LOCK_DIR");
@@ -109,31 +110,11 @@ private:
     // never lets its effect end.
     static constexpr int kMaxPassesPerLevel = 400;
 
-    static std::vector<std::uint8_t> ReadFile(const std::string& path) {
-        std::ifstream in(path, std::ios::binary | std::ios::ate);
-        std::vector<std::uint8_t> bytes(in ? static_cast<std::size_t>(in.tellg()) : 0);
-        in.seekg(0);
-        in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return bytes;
-    }
-
-    void RegisterBuiltContent() {
-        std::ifstream manifest(std::string(QUORVEL_CONTENT_DIR) + "/content.manifest");
-        std::string type, name, path;
-        for (std::string line; std::getline(manifest, line);) {
-            if (line.empty() || line[0] == '#') continue;
-            std::istringstream fields(line);
-            if (!(fields >> type >> name) || !std::getline(fields >> std::ws, path)) continue;
-            platform::RegisterResource(type.c_str(), name.c_str(), ReadFile(path));
-            resources_.emplace_back(type, name);
-        }
-    }
-
     TempDir lockDir_;
     platform::FakeClock clock_;
     ProgramServices services_;
     GameCallbackSlots savedSlots_;
-    std::vector<std::pair<std::string, std::string>> resources_;
+    std::vector<const BuiltResource*> resources_;
     bool started_ = false;
     bool switched_ = false;
 };
