@@ -26,6 +26,7 @@
 #include "engine/world/KelGame.h"
 #include "support/BuiltContent.h"
 #include "support/ProgramServices.h"
+#include "support/SavedAssetFolders.h"
 #include "support/TempDir.h"
 
 class BuiltGame {
@@ -115,6 +116,8 @@ private:
     ProgramServices services_;
     GameCallbackSlots savedSlots_;
     std::vector<const BuiltResource*> resources_;
+    // The start-up replaces them; they go back afterwards.
+    SavedAssetFolders folders_;
     bool started_ = false;
     bool switched_ = false;
 };

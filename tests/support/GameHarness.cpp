@@ -107,9 +107,6 @@ GameHarness::GameHarness(Options options) : options_(options) {
     // A run of the program starts from these.
     SetInitialGameVariables();
     savedSlots_ = GameCallbacks;
-    for (String* folder : {&DataRoot, &ArtAssetsRoot, &ActorsFolder, &MapsFolder, &SfxFolder, &MusicFolder,
-                           &DataFolder, &BitmapFolder})
-        savedFolders_.emplace_back(folder, *folder);
     GameCallbacks = GameCallbackSlots{};
     // As the program's entry does before it runs the engine.
     InstallGameCallbacks(GameCallbacks);
@@ -120,7 +117,6 @@ GameHarness::~GameHarness() {
     if (started_) ShutdownApplication();
     sounds_.reset();
     GameCallbacks = savedSlots_;
-    for (auto& [folder, value] : savedFolders_) *folder = value;
     UnregisterBuiltContent(registered_);
     platform::SetClock(nullptr);
     platform::SetVideoDevice(nullptr);

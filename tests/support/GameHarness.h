@@ -40,6 +40,7 @@
 #include "engine/core/String.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/Surface.h"
+#include "support/SavedAssetFolders.h"
 #include "support/TempDir.h"
 
 class Sprite;
@@ -183,7 +184,7 @@ private:
     std::vector<const BuiltResource*> registered_;
     GameCallbackSlots savedSlots_{};
     // The start-up replaces the asset folders; they go back afterwards.
-    std::vector<std::pair<String*, String>> savedFolders_;
+    SavedAssetFolders folders_;
     bool started_ = false;
     bool ended_ = false;
     std::int64_t frames_ = 0;
