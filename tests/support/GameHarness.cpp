@@ -305,7 +305,7 @@ float GameHarness::MonsterHitPoints(const std::string& monster) const {
     const std::string level = CurrentLevelName();
     if (level == "Network") {
         Variable* v = LocalVariable(monster, 3);
-        return v ? static_cast<float>(v->number) : 0;
+        return v && v->valueKind == kNumberValue ? static_cast<float>(v->number) : 0;
     }
     return level == "Survival_Mode" ? GameVariables::SurvivalHp[k - 1] : GameVariables::MonsterHp[k - 1];
 }
