@@ -154,9 +154,26 @@ TEST_F(GameStartupTest, StartUpReadsTheGameFileThroughFullTables) {
             for (const Transition& t : state.transitions) EXPECT_TRUE(t.always || t.condition != nullptr);
         }
     }
+    // The menu and page buttons and the opening: every guarded transition
+    // found its condition, and every state its function except the Idle and
+    // Hover states that the page buttons and the hall-of-fame button leave
+    // without one.
+    for (std::int32_t n = 28; n <= 74; n = n == 48 ? 74 : n + 1) {
+        SCOPED_TRACE("state machine " + std::to_string(n));
+        const StateMachine* machine = StateMachineTable[n];
+        ASSERT_NE(machine, nullptr);
+        std::size_t withFunction = 0;
+        for (const State& state : machine->states) {
+            withFunction += state.function != nullptr;
+            for (const Transition& t : state.transitions) EXPECT_TRUE(t.always || t.condition != nullptr);
+        }
+        const bool pageButton = (n >= 30 && n <= 36) || n == 48;
+        EXPECT_EQ(withFunction, n == 74 ? 31u : pageButton ? 1u : 3u);
+    }
     // Their behaviour functions: the pointer, the monsters' deaths and
-    // exits, the probe's, the survival re-entry and the bursts' particles.
-    std::vector<std::int32_t> behaviours = {0, 83, 84, 103, 104};
+    // exits, the probe's, the survival re-entry, the bursts' particles and
+    // the opening's skip key.
+    std::vector<std::int32_t> behaviours = {0, 83, 84, 103, 104, 107};
     for (std::int32_t i = 1; i <= 20; ++i) behaviours.push_back(i);
     for (std::int32_t i = 63; i <= 82; ++i) behaviours.push_back(i);
     for (std::int32_t i = 111; i <= 120; ++i) behaviours.push_back(i);

@@ -66,6 +66,12 @@ void SoundLog::PlaySound(node* sound) {
     if (!dynamic_cast<NamedSound*>(sound)) inner_.PlaySound(sound);
 }
 
+void SoundLog::StopSound(node* sound) {
+    if (!sound) return;
+    played_.push_back(std::string("stop:") + SoundName(sound));
+    if (!dynamic_cast<NamedSound*>(sound)) inner_.StopSound(sound);
+}
+
 const char* SoundLog::SoundName(const node* sound) {
     if (auto* s = dynamic_cast<const NamedSound*>(sound)) return s->name.c_str();
     return inner_.SoundName(sound);
@@ -101,9 +107,6 @@ GameHarness::GameHarness(Options options) : options_(options) {
     // A run of the program starts from these.
     SetInitialGameVariables();
     savedSlots_ = GameCallbacks;
-    for (String* folder : {&DataRoot, &ArtAssetsRoot, &ActorsFolder, &MapsFolder, &SfxFolder, &MusicFolder,
-                           &DataFolder, &BitmapFolder})
-        savedFolders_.emplace_back(folder, *folder);
     GameCallbacks = GameCallbackSlots{};
     // As the program's entry does before it runs the engine.
     InstallGameCallbacks(GameCallbacks);
@@ -114,7 +117,6 @@ GameHarness::~GameHarness() {
     if (started_) ShutdownApplication();
     sounds_.reset();
     GameCallbacks = savedSlots_;
-    for (auto& [folder, value] : savedFolders_) *folder = value;
     UnregisterBuiltContent(registered_);
     platform::SetClock(nullptr);
     platform::SetVideoDevice(nullptr);

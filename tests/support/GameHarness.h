@@ -40,6 +40,7 @@
 #include "engine/core/String.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/Surface.h"
+#include "support/SavedAssetFolders.h"
 #include "support/TempDir.h"
 
 class Sprite;
@@ -68,6 +69,7 @@ public:
     bool PauseAllSounds(bool resume) override { return inner_.PauseAllSounds(resume); }
     node* FindSoundByName(const char* name) override;
     void PlaySound(node* sound) override;
+    void StopSound(node* sound) override;
     const char* SoundName(const node* sound) override;
     bool CreateStreamedSound(const char* name, const char* file, std::uint8_t loop) override {
         return inner_.CreateStreamedSound(name, file, loop);
@@ -79,7 +81,8 @@ public:
     void PlayMidiFile(const char* name) override;
     void RestartStoppedMidiFiles() override { inner_.RestartStoppedMidiFiles(); }
 
-    // Names played since the last Clear, in order (music as "music:<name>").
+    // Names played since the last Clear, in order (music as "music:<name>",
+    // a sound stopped as "stop:<name>").
     const std::vector<std::string>& Played() const { return played_; }
     std::size_t Count(const std::string& name) const;
     void Clear() { played_.clear(); }
@@ -181,7 +184,7 @@ private:
     std::vector<const BuiltResource*> registered_;
     GameCallbackSlots savedSlots_{};
     // The start-up replaces the asset folders; they go back afterwards.
-    std::vector<std::pair<String*, String>> savedFolders_;
+    SavedAssetFolders folders_;
     bool started_ = false;
     bool ended_ = false;
     std::int64_t frames_ = 0;
