@@ -17,6 +17,7 @@
 #include "engine/frame/input/InputDevices.h"
 #include "engine/frame/display/LoadingScreen.h"
 #include "engine/world/ScreenEffects.h"
+#include "engine/world/ScriptWorldHooks.h"
 #include "engine/core/NetworkServices.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/FatalSink.h"
@@ -331,6 +332,8 @@ bool StartApplication(const std::vector<std::string>& arguments, int* exitCode) 
         return false;
     }
     platform::SleepMs(1000);
+    // Before the game file's path machines are read with their segments.
+    InstallScriptWorldHooks();
     if (GameCallbacks.RegisterFunctionTables) GameCallbacks.RegisterFunctionTables();
     std::unique_ptr<ApplicationGame> game =
         gameFactory ? gameFactory() : std::unique_ptr<ApplicationGame>(new BasicApplicationGame());

@@ -1,0 +1,14 @@
+#pragma once
+// What the scripting classes of the core reach through hooks, filled with
+// the program's own objects: path states read the keyboard, path machines
+// draw their debug lines like the sprites' (on the back buffer, in world
+// coordinates) and keep the collision segments the game file gives them.
+// The application installs them before the game file is read.
+#include "engine/core/PathStateMachine.h"
+
+class node;
+
+void InstallScriptWorldHooks();
+
+// The collision segment of a path machine's record.
+node* MakePathCollisionSegment(const CollisionSegmentRecord& record);
