@@ -32,12 +32,14 @@ struct WorldLine {
 
 class FakeTextWorld : public TextWorld {
 public:
-    FakeTextWorld() {
+    // The world installed before (the program's from start-up) comes back
+    // afterwards, so later tests find it.
+    FakeTextWorld() : previousWorld_(&GetTextWorld()) {
         SetTextWorld(this);
         platform::SetClock(&clock);
     }
     ~FakeTextWorld() override {
-        SetTextWorld(nullptr);
+        SetTextWorld(previousWorld_);
         platform::SetClock(nullptr);
     }
 
@@ -109,6 +111,9 @@ public:
     float mouseX = -100, mouseY = -100;
     bool buttonDown = false, buttonPressed = false;
     std::set<std::uint8_t> keysDown, keysPressed;
+
+private:
+    TextWorld* previousWorld_;
 };
 
 class FakeSound : public node {};

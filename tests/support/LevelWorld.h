@@ -161,6 +161,7 @@ public:
         SetLevelHooks(&hooks);
         SetSpriteWorld(&sprites);
         SetMapServices(&maps);
+        savedTexts = &GetTextWorld();
         SetTextWorld(&texts);
         SetParticleWorld(&particles);
         SetAudioServices(&sounds);
@@ -171,7 +172,8 @@ public:
         BackSurface = savedBack;
         SetAudioServices(nullptr);
         SetParticleWorld(nullptr);
-        SetTextWorld(nullptr);
+        // The program's text world is installed before main: put it back.
+        SetTextWorld(savedTexts);
         SetMapServices(nullptr);
         SetSpriteWorld(nullptr);
         SetLevelHooks(nullptr);
@@ -185,6 +187,7 @@ public:
     Sounds sounds;
     platform::Surface back;
     platform::Surface* savedBack = nullptr;
+    TextWorld* savedTexts = nullptr;
 };
 
 }  // namespace level_world
