@@ -1,5 +1,6 @@
 #include "engine/world/ScriptWorldHooks.h"
 
+#include "engine/core/PathStateMachine.h"
 #include "engine/core/ScriptHooks.h"
 #include "engine/frame/input/Keyboard.h"
 #include "engine/world/CollisionShape.h"
@@ -13,11 +14,11 @@ void SpriteDebugLine(float x1, float y1, float x2, float y2, std::uint32_t colou
     GetSpriteWorld().DrawLine(x1, y1, x2, y2, colour);
 }
 
-}  // namespace
-
 node* MakePathCollisionSegment(const CollisionSegmentRecord& r) {
     return new CollisionSegment(r.x1, r.y1, r.x2, r.y2, r.collisionId, r.passThrough, r.data);
 }
+
+}  // namespace
 
 void InstallScriptWorldHooks() {
     SetKeyDownSource(&KeyboardKeyDown);

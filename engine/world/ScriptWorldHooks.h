@@ -4,11 +4,5 @@
 // draw their debug lines like the sprites' (on the back buffer, in world
 // coordinates) and keep the collision segments the game file gives them.
 // The application installs them before the game file is read.
-#include "engine/core/PathStateMachine.h"
-
-class node;
 
 void InstallScriptWorldHooks();
-
-// The collision segment of a path machine's record.
-node* MakePathCollisionSegment(const CollisionSegmentRecord& record);
