@@ -32,14 +32,13 @@ struct WorldLine {
 
 class FakeTextWorld : public TextWorld {
 public:
-    // The world installed before (the program's from start-up) comes back
-    // afterwards, so later tests find it.
-    FakeTextWorld() : previousWorld_(&GetTextWorld()) {
+    FakeTextWorld() : previous_(GetTextWorld()) {
         SetTextWorld(this);
         platform::SetClock(&clock);
     }
+    // The world installed before (the engine's, at start-up) comes back.
     ~FakeTextWorld() override {
-        SetTextWorld(previousWorld_);
+        SetTextWorld(&previous_);
         platform::SetClock(nullptr);
     }
 
@@ -113,7 +112,7 @@ public:
     std::set<std::uint8_t> keysDown, keysPressed;
 
 private:
-    TextWorld* previousWorld_;
+    TextWorld& previous_;
 };
 
 class FakeSound : public node {};

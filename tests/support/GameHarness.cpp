@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 #include "engine/core/Bnode.h"
 #include "engine/core/EngineGlobals.h"
@@ -22,31 +21,10 @@
 #include "engine/world/ParticleSystem.h"
 #include "engine/world/Sprite.h"
 #include "game/GameVariables.h"
+#include "support/BuiltContent.h"
+#include "tools/kelc/ContentBuild.h"
 
 namespace {
-
-struct BuiltResource {
-    std::string type, name;
-    std::vector<std::uint8_t> bytes;
-};
-
-// What the content build made, as its manifest lists it; read once a process.
-const std::vector<BuiltResource>& BuiltContent() {
-    static const std::vector<BuiltResource> content = [] {
-        std::vector<BuiltResource> all;
-        std::ifstream manifest(std::string(QUORVEL_CONTENT_DIR) + "/content.manifest");
-        std::string type, name, path;
-        for (std::string line; std::getline(manifest, line);) {
-            if (line.empty() || line[0] == '#') continue;
-            std::istringstream fields(line);
-            if (!(fields >> type >> name) || !std::getline(fields >> std::ws, path)) continue;
-            std::ifstream in(path, std::ios::binary);
-            all.push_back({type, name, std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {})});
-        }
-        return all;
-    }();
-    return content;
-}
 
 // The stand-in for a sound the audio service lacks.
 class NamedSound final : public node {
@@ -119,8 +97,7 @@ GameHarness::GameHarness(Options options) : options_(options) {
     video_ = video.get();
     platform::SetVideoDevice(std::move(video));
     platform::SetClock(&clock_);
-    for (const BuiltResource& r : BuiltContent())
-        platform::RegisterResource(r.type.c_str(), r.name.c_str(), r.bytes);
+    registered_ = RegisterBuiltContent();
     // A run of the program starts from these.
     SetInitialGameVariables();
     savedSlots_ = GameCallbacks;
@@ -138,12 +115,34 @@ GameHarness::~GameHarness() {
     sounds_.reset();
     GameCallbacks = savedSlots_;
     for (auto& [folder, value] : savedFolders_) *folder = value;
-    for (const BuiltResource& r : BuiltContent()) platform::UnregisterResource(r.type.c_str(), r.name.c_str());
+    UnregisterBuiltContent(registered_);
     platform::SetClock(nullptr);
     platform::SetVideoDevice(nullptr);
     ::unsetenv("QUORVEL_LOCK_DIR");
     ::unsetenv("QUORVEL_WINDOWED");
     SetInitialGameVariables();
+}
+
+::testing::AssertionResult GameHarness::UseSceneSource(const std::string& level, const std::string& source) {
+    if (started_) return ::testing::AssertionFailure() << "the game is already started";
+    TempDir dir;
+    {
+        std::ofstream out(dir / "scene.yaml");
+        out << source;
+    }
+    std::string report;
+    if (!kelc::CompileSceneFile(std::string(QUORVEL_SOURCE_DIR) + "/content/game.yaml", dir / "scene.yaml",
+                                dir / "scene", &report))
+        return ::testing::AssertionFailure() << "the scene of " << level << " does not compile:\n" << report;
+    const std::vector<unsigned char> bytes = dir.Read("scene");
+    // Removed with the built content at the end.
+    platform::RegisterResource("RCDATA", kelc::SceneResourceName(level).c_str(), bytes);
+    return ::testing::AssertionSuccess();
+}
+
+std::string GameHarness::BuiltSceneSource(const std::string& level) {
+    std::ifstream in(std::string(QUORVEL_SOURCE_DIR) + "/content/levels/" + level + ".yaml");
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 ::testing::AssertionResult GameHarness::Start() {
@@ -304,7 +303,7 @@ float GameHarness::MonsterHitPoints(const std::string& monster) const {
     const std::string level = CurrentLevelName();
     if (level == "Network") {
         Variable* v = LocalVariable(monster, 3);
-        return v ? static_cast<float>(v->number) : 0;
+        return v && v->valueKind == kNumberValue ? static_cast<float>(v->number) : 0;
     }
     return level == "Survival_Mode" ? GameVariables::SurvivalHp[k - 1] : GameVariables::MonsterHp[k - 1];
 }

@@ -23,7 +23,9 @@
 // program start, and its destructor shuts the program down and removes
 // everything it installed, so tests run in any order. Input queued while a
 // level switch is due is held for the pass after the switch (the switch
-// itself drops what the devices hold).
+// itself drops what the devices hold). Before Start, a test may give a level
+// a scene of its own, compiled from source by the content compiler
+// (UseSceneSource), for boards built to show one behaviour.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -42,6 +44,7 @@
 
 class Sprite;
 class Variable;
+struct BuiltResource;
 class GameNode;
 class ParticleSystem;
 namespace platform {
@@ -99,6 +102,13 @@ public:
     ~GameHarness();
     GameHarness(const GameHarness&) = delete;
     GameHarness& operator=(const GameHarness&) = delete;
+
+    // Before Start: the level's scene is compiled by the content compiler from
+    // this source (as content/levels/<Level>.yaml holds one) and used in
+    // place of the built one.
+    ::testing::AssertionResult UseSceneSource(const std::string& level, const std::string& source);
+    // The built source of a level's scene, for tests that change a little of it.
+    static std::string BuiltSceneSource(const std::string& level);
 
     // The program's start-up up to OnEngineReady; "Opening" is then pending.
     ::testing::AssertionResult Start();
@@ -168,6 +178,7 @@ private:
     platform::FakeClock clock_;
     platform::HeadlessVideo* video_ = nullptr;
     std::unique_ptr<SoundLog> sounds_;
+    std::vector<const BuiltResource*> registered_;
     GameCallbackSlots savedSlots_{};
     // The start-up replaces the asset folders; they go back afterwards.
     std::vector<std::pair<String*, String>> savedFolders_;

@@ -161,7 +161,7 @@ public:
         SetLevelHooks(&hooks);
         SetSpriteWorld(&sprites);
         SetMapServices(&maps);
-        savedTexts = &GetTextWorld();
+        previousTexts = &GetTextWorld();
         SetTextWorld(&texts);
         SetParticleWorld(&particles);
         SetAudioServices(&sounds);
@@ -172,13 +172,14 @@ public:
         BackSurface = savedBack;
         SetAudioServices(nullptr);
         SetParticleWorld(nullptr);
-        // The program's text world is installed before main: put it back.
-        SetTextWorld(savedTexts);
+        // The world installed before (the engine's, at start-up) comes back.
+        SetTextWorld(previousTexts);
         SetMapServices(nullptr);
         SetSpriteWorld(nullptr);
         SetLevelHooks(nullptr);
         BitmapCache::Clear();
     }
+    TextWorld* previousTexts = nullptr;
     Hooks hooks;
     Sprites sprites;
     Maps maps;
@@ -187,7 +188,6 @@ public:
     Sounds sounds;
     platform::Surface back;
     platform::Surface* savedBack = nullptr;
-    TextWorld* savedTexts = nullptr;
 };
 
 }  // namespace level_world
