@@ -371,7 +371,7 @@ const char* Variable::ValueToText() {
             std::snprintf(valueText, sizeof valueText, integerDisplay ? "%.0f" : "%f", number);
             return valueText;
         case kObjectValue:
-            // Upper-case hexadecimal at full pointer width, as the original showed pointers.
+            // Upper-case hexadecimal at full pointer width.
             std::snprintf(valueText, sizeof valueText, "%0*" PRIXPTR, static_cast<int>(2 * sizeof(void*)),
                           reinterpret_cast<std::uintptr_t>(object));
             return valueText;
@@ -385,7 +385,7 @@ const char* Variable::ValueToText() {
 bool Variable::LoadTextFile(const char* fileName) {
     if (!fileName) return false;
     // Relative to the current directory; folder separators and letter case
-    // are matched the way the original file system matched them.
+    // are matched as for every content path (ResolvePath).
     std::FILE* f = std::fopen(platform::ResolvePath(fileName).c_str(), "rb");
     if (!f) return false;
     // Text mode: a carriage return before a line feed is dropped; a tab becomes 16 spaces.

@@ -11,12 +11,14 @@
 #include "engine/core/FunctionTypes.h"
 #include "engine/frame/ApplicationGame.h"
 #include "engine/frame/BasicApplicationGame.h"
+#include "engine/frame/RunSwitches.h"
 #include "engine/frame/display/DebugDraw.h"
 #include "engine/frame/display/Display.h"
 #include "engine/frame/input/EngineInput.h"
 #include "engine/frame/input/InputDevices.h"
 #include "engine/frame/display/LoadingScreen.h"
 #include "engine/world/ScreenEffects.h"
+#include "engine/world/ScriptWorldHooks.h"
 #include "engine/core/NetworkServices.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/FatalSink.h"
@@ -53,22 +55,6 @@ std::uint64_t passes = 0;
 // to wait for, are left at once; a chain that goes on this long is a loop of
 // content, and the pass runs so that the window stays responsive.
 constexpr int kMaxChainedSwitches = 64;
-
-struct RunOptions {
-    std::int64_t frames = -1;  // quit after this many frames (headless runs)
-    std::string pngPath;       // headless: the last presented image at the end
-};
-
-RunOptions ReadOptions(const std::vector<std::string>& arguments) {
-    RunOptions o;
-    if (const char* f = std::getenv("QUORVEL_FRAMES"); f && *f) o.frames = std::atoll(f);
-    if (const char* p = std::getenv("QUORVEL_PNG"); p && *p) o.pngPath = p;
-    for (const std::string& a : arguments) {
-        if (a.rfind("--frames=", 0) == 0) o.frames = std::atoll(a.c_str() + 9);
-        if (a.rfind("--png=", 0) == 0) o.pngPath = a.substr(6);
-    }
-    return o;
-}
 
 void ShowStartupBox(int slot, platform::MessageIcon icon = platform::MessageIcon::Stop, const char* caption = "Exit error.") {
     platform::Video().ShowMessageBox(caption, EngineMessage(slot), icon);
@@ -151,13 +137,13 @@ bool RunMainLoopPass(bool* ranFrame) {
 
 namespace {
 
-void RunMainLoop(const RunOptions& options) {
+void RunMainLoop(const RunSwitches& options) {
     std::int64_t frames = 0;
     for (bool ranFrame = false; RunMainLoopPass(&ranFrame);)
         if (ranFrame && options.frames >= 0 && ++frames >= options.frames) RequestApplicationQuit();
 }
 
-void Shutdown(const RunOptions& options) {
+void Shutdown(const RunSwitches& options) {
     if (GameCallbacks.OnEngineShutdown) GameCallbacks.OnEngineShutdown();
     // Worker threads end before the objects they reach are destroyed.
     if (TheApplicationGame) TheApplicationGame->JoinWorkerThreads();
@@ -331,6 +317,8 @@ bool StartApplication(const std::vector<std::string>& arguments, int* exitCode) 
         return false;
     }
     platform::SleepMs(1000);
+    // Before the game file's path machines are read with their segments.
+    InstallScriptWorldHooks();
     if (GameCallbacks.RegisterFunctionTables) GameCallbacks.RegisterFunctionTables();
     std::unique_ptr<ApplicationGame> game =
         gameFactory ? gameFactory() : std::unique_ptr<ApplicationGame>(new BasicApplicationGame());
@@ -346,15 +334,16 @@ bool StartApplication(const std::vector<std::string>& arguments, int* exitCode) 
     return true;
 }
 
-void ShutdownApplication() { Shutdown(RunOptions{}); }
+void ShutdownApplication() { Shutdown(RunSwitches{}); }
 
 int RunApplication(const std::vector<std::string>& arguments) {
-    const RunOptions options = ReadOptions(arguments);
+    RunSwitches options;
+    if (!ReadRunSwitches(arguments, &options)) return 2;
     // Headless runs keep their own time: the frame pace advances it, so
     // frames run as fast as they are computed.
     std::unique_ptr<platform::FakeClock> headlessClock;
     if (platform::HeadlessRequested() && !dynamic_cast<platform::FakeClock*>(&platform::GetClock()) &&
-        !std::getenv("QUORVEL_REALTIME")) {
+        !options.realTime) {
         headlessClock = std::make_unique<platform::FakeClock>();
         platform::SetClock(headlessClock.get());
     }

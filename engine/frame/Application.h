@@ -18,7 +18,8 @@
 extern platform::InstanceLock InstanceMutex;
 
 // Runs the engine. arguments are the program's (without its name). Returns 0
-// after a normal end, 1 when the start-up failed.
+// after a normal end, 1 when the start-up failed, 2 when a switch has a value
+// it does not take (RunSwitches.h).
 int RunApplication(const std::vector<std::string>& arguments);
 
 // The parts of RunApplication, for callers that drive the main loop

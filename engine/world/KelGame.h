@@ -120,7 +120,6 @@ public:
     std::int32_t previousLevel = -1;
     std::uint8_t changePending = 1;
     Behavior behavior;
-    std::uint8_t quitRequested = 0;
 
 private:
     void AppendHistory(std::int32_t index);

@@ -1,10 +1,11 @@
 #pragma once
-// What particle systems need of the rest of the world: the current level's
-// list of systems, the maps (lookup by name, kind, world position, collision
-// grid and the shapes of a grid cell), the viewport, and the back buffer's
-// pixels. The defaults reach the engine's own objects: the level's Maps
-// (FindMapByName and the map's grid), the sprites' viewport and the back
-// buffer through TheScreenPixels, and the current level's list of systems.
+// What particle systems reach beyond themselves: the current level's list of
+// systems, the maps (lookup by name, kind, world position, collision grid and
+// the shapes of a grid cell), the viewport, and the back buffer's pixels. The
+// program runs on the defaults, which are the engine's own objects: the
+// current level's list, its Maps (FindMapByName and the map's grid), the
+// sprites' viewport and the back buffer through TheScreenPixels. Tests may
+// install a world of their own.
 #include <cstdint>
 #include <functional>
 

@@ -249,6 +249,9 @@ Sprite& Sprite::operator=(const Sprite& o) {
 }
 
 Sprite* Sprite::Spawn() const {
+    // The dummy stands for a name nothing has: its copy would join the level
+    // on the dummy map, which no save can refer to.
+    if (this == &DummySprite) return nullptr;
     auto* clone = new Sprite(*this);
     clone->input.Reset();
     if (!GetSpriteWorld().AddSprite(clone)) return nullptr;

@@ -54,7 +54,8 @@ public:
     void Save(Stream& stream) const override;
 
     // A copy added to the current level (fresh input state, sound pending,
-    // not the main character); null when the level refuses it.
+    // not the main character); null when the level refuses it and on
+    // DummySprite, which adds nothing.
     Sprite* Spawn() const;
 
     // ---- identity ----

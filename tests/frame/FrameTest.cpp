@@ -261,7 +261,7 @@ TEST_F(FrameTest, TheFirstHotKeyInOrderActsAlone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Inactive = 0;
-        game->quitRequested = game->savePending = game->loadPending = 0;
+        QuitRequested = game->savePending = game->loadPending = 0;
         game->recording = c.recording ? 1 : 0;
         level->networkLevel = c.networkLevel ? 1 : 0;
         level->SetEscapeQuits(c.escapeQuits);
@@ -272,7 +272,7 @@ TEST_F(FrameTest, TheFirstHotKeyInOrderActsAlone) {
         keyboard->Poll(events);
         HandleSystemKeys();
         EXPECT_EQ(Inactive != 0, c.inactive);
-        EXPECT_EQ(game->quitRequested != 0, c.quit);
+        EXPECT_EQ(QuitRequested != 0, c.quit);
         EXPECT_EQ(game->savePending != 0 && !c.startsRecording, c.save);
         EXPECT_EQ(game->loadPending != 0, c.load);
         if (!c.recording) {
@@ -292,7 +292,6 @@ TEST_F(FrameTest, EscQuitsWhilePaused) {
     Inactive = 1;
     Press({kKeyEscape});
     RunFrame();
-    EXPECT_EQ(game->quitRequested, 1);
     // The main loop ends at its next pass.
     EXPECT_EQ(QuitRequested, 1);
 }

@@ -63,10 +63,13 @@ public:
 
 private:
     bool InitVideo();
+    // Says on stderr that no display was found and how to run without one.
+    void ReportNoDisplay();
     void Pump();
     void HandleEvent(const SDL_Event& e, bool input);
 
     bool videoStarted_ = false;
+    bool videoFailed_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
