@@ -164,6 +164,25 @@ TEST_F(GameStartupTest, StartUpReadsTheGameFileThroughFullTables) {
     EXPECT_EQ(GetBehaviorFunction(121), nullptr);
 }
 
+// The towers' machines (the proximity animations and the blade) and
+// behaviours, and the timekeeping: among them the members no object of the
+// content carries, which the play-throughs never reach.
+TEST_F(GameStartupTest, TheTowerEffectsAndTheTimekeepingFillTheirSlots) {
+    StartUp();
+    for (const std::int32_t n : {7, 8, 11, 26}) {
+        SCOPED_TRACE("state machine " + std::to_string(n));
+        const StateMachine* machine = StateMachineTable[n];
+        ASSERT_NE(machine, nullptr);
+        for (std::size_t s = 0; s < machine->states.size(); ++s) {
+            // The blade's flight has no state function of its own.
+            if (n != 26 || s != 0) EXPECT_NE(machine->states[s].function, nullptr) << "state " << s;
+            for (const Transition& t : machine->states[s].transitions) EXPECT_NE(t.condition, nullptr);
+        }
+    }
+    for (const std::int32_t i : {87, 90, 91, 92, 94, 95, 97, 98, 99, 101, 102, 110})
+        EXPECT_NE(GetBehaviorFunction(i), nullptr) << i;
+}
+
 TEST_F(GameStartupTest, RegisteringAgainStartsFromFreshTables) {
     StartUp();
     CloseGameFileStream();
