@@ -91,6 +91,25 @@ TEST(SceneSourceTest, FaultsAreReportedAtTheirLine) {
     }
 }
 
+TEST(SceneSourceTest, OneBuildReportsTheFaultsOfEveryLevel) {
+    TempDir dir;
+    std::filesystem::copy(kExample, dir / "content", std::filesystem::copy_options::recursive);
+    const std::string game = dir / "content/game.yaml";
+    std::string text = ReadText(game);
+    const std::string level = "  - {number: 1, name: Example}\n";
+    ASSERT_NE(text.find(level), std::string::npos);
+    text.replace(text.find(level), level.size(), level + "  - {number: 2, name: Second, callbacks: [0, 1, 2, 3]}\n");
+    std::ofstream(game, std::ios::binary | std::ios::trunc) << text;
+    std::string source = ReadText(dir / "content/levels/Example.yaml");
+    source.replace(source.find("display_list: 10"), 16, "display_list: 16");
+    for (const char* name : {"Example", "Second"})
+        std::ofstream(dir / ("content/levels/" + std::string(name) + ".yaml"), std::ios::binary) << source;
+    std::string report;
+    EXPECT_FALSE(BuildContent(dir / "content", dir / "out", &report));
+    for (const char* name : {"Example", "Second"})
+        EXPECT_NE(report.find("levels/" + std::string(name) + ".yaml:"), std::string::npos) << report;
+}
+
 TEST(SceneSourceTest, ALevelSourceOfNoLevelIsReported) {
     TempDir dir;
     std::filesystem::copy(kExample, dir / "content", std::filesystem::copy_options::recursive);
