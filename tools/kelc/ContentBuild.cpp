@@ -22,6 +22,7 @@ bool LoadGame(const std::string& source, GameSource* game, std::string* report) 
     Diagnostics diag;
     *game = ReadGameSource(source, diag);
     if (!diag.HasErrors()) ValidateGameFile(game->game, game->tables, diag);
+    if (!diag.HasErrors()) ValidateGameRules(*game, diag);
     *report += diag.Text();
     return !diag.HasErrors();
 }
