@@ -8,7 +8,8 @@
 //   where the level itself puts it, the sprite lies out of the reach of every
 //   tower that can be built in the level (a tower on any spot, hot spot to hot
 //   spot), and where it walks on from there, between walls of its map on both
-//   sides from there down to the spots.
+//   sides from there down to the spots (to the map's top edge in a level
+//   without spots).
 #include "tools/kelc/Diagnostics.h"
 
 namespace kelc {

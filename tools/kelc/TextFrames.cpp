@@ -68,15 +68,20 @@ void CheckTextFrames(const SceneSource& source, const SceneContext& context, Dia
             if (!b) continue;
             frame = {10, 10, b->width - 11, b->height - 11};
         }
+        const platform::FontDescription d = DescribeFont(t);
+        if (CellHeight(d) == 0) {
+            diag.Error(t.at, "text \"" + t.name + "\": no face can be loaded for the font \"" + t.font + "\"");
+            continue;
+        }
         const std::int32_t line = TextLineHeight(t);
         if (line <= 0) {
-            diag.Error(t.at, "text \"" + t.name + "\": no face can be loaded for the font \"" + t.font + "\"");
+            diag.Error(t.at, "text \"" + t.name + "\": the line spacing " + std::to_string(t.lineSpacing) +
+                                 " leaves its lines no height");
             continue;
         }
         const std::int32_t arrows = t.HasArrows() ? static_cast<std::int32_t>(t.arrowSize & 0x7FFFFFFCu) : 0;
         const std::int64_t room = static_cast<std::int64_t>(frame[3]) - frame[1] - 1 - t.topMargin - arrows;
         if (room >= line) continue;
-        const platform::FontDescription d = DescribeFont(t);
         diag.Error(t.at, "text \"" + t.name + "\": its frame [" + std::to_string(frame[0]) + ", " +
                              std::to_string(frame[1]) + ", " + std::to_string(frame[2]) + ", " +
                              std::to_string(frame[3]) + "] leaves " + std::to_string(std::max<std::int64_t>(room, 0)) +
