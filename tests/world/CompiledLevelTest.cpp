@@ -233,10 +233,11 @@ TEST_F(CompiledLevelTest, ItsFirstFrameDrawsInTheEngineOrder) {
     ASSERT_TRUE(started) << "start-up ended with " << exitCode;
     ASSERT_TRUE(TheApplicationGame->IsLevelChangePending());
     // One pass of the main loop: the switch to the level, then its frame.
-    SwitchApplicationLevel(true);
+    bool ranFrame = false;
+    ASSERT_TRUE(RunMainLoopPass(&ranFrame));
+    EXPECT_TRUE(ranFrame);
     ASSERT_NE(CurrentLevel, nullptr);
     ASSERT_EQ(CurrentLevel->maps.GetCount(), 2u);
-    TheApplicationGame->RunFrame();
     ASSERT_NE(BackSurface, nullptr);
     EXPECT_TRUE(MatchesGolden(*BackSurface, "frame_mini_level"));
 }
