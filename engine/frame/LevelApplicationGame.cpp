@@ -1,6 +1,7 @@
 #include "engine/frame/LevelApplicationGame.h"
 
 #include "engine/core/DefinitionTables.h"
+#include "engine/core/Variable.h"
 #include "engine/frame/Frame.h"
 #include "engine/world/GameNode.h"
 #include "engine/world/KelGame.h"
@@ -44,6 +45,8 @@ void LevelApplicationGame::StartCurrentLevel() {
 }
 
 bool LevelApplicationGame::IsNetworkLevel() const { return CurrentLevel && CurrentLevel->networkLevel; }
+
+void LevelApplicationGame::RegisterTextsWithMaps() { ::RegisterTextsWithMaps(); }
 
 void LevelApplicationGame::BeginFrameTime() {
     if (CurrentLevel) CurrentLevel->BeginFrameTime();

@@ -25,7 +25,8 @@ public:
     void SetCursorVisible(bool visible) override;
     void StartCurrentLevel() override;
     bool IsNetworkLevel() const override;
-    void RegisterTextsWithMaps() override {}
+    // Each map of the new level gets its texts, in the level's list order.
+    void RegisterTextsWithMaps() override;
     void BeginFrameTime() override;
     // The frame in its fixed order.
     void RunFrame() override;

@@ -2,22 +2,60 @@
 // the content build made; each of the 23 levels is requested in turn by
 // index and the main loop's switch and frames run until its fade-in is over,
 // when the presented picture is kept as that level's golden image (the
-// network level, without a session, waits for its players instead).
+// network level, without a session, waits for its players instead). Every
+// level's texts are then on their maps and show their whole text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
+#include "engine/core/Variable.h"
 #include "engine/frame/ApplicationGame.h"
 #include "engine/platform/headless/HeadlessVideo.h"
 #include "engine/world/GameNode.h"
 #include "engine/world/KelGame.h"
 #include "support/GameHarness.h"
 #include "support/Golden.h"
+#include "support/LevelTexts.h"
+#include "tools/kelc/SceneSource.h"
+#include "tools/kelc/TextFrames.h"
 
 namespace {
 
 constexpr std::int32_t kLevels = 23;
+
+std::size_t VisibleCharacters(const std::string& text) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](unsigned char c) { return !std::isspace(c); }));
+}
+
+// The started level's texts as the level switch leaves them: on their maps,
+// and each (hidden ones too, for when the game shows them) laying out the
+// whole of its display text in its frame, with the line height by which the
+// content compiler holds its frame.
+void ExpectTextsOnTheirMapsAndWhole(GameNode& level) {
+    ExpectMapsHoldTheirTexts(level);
+    kelc::Diagnostics diag;
+    const kelc::SceneSource source =
+        kelc::ReadSceneSource(std::string(QUORVEL_SOURCE_DIR) + "/content/levels/" + level.name.str() + ".yaml", diag);
+    ASSERT_FALSE(diag.HasErrors()) << diag.Text();
+    for (Variable* v : LevelTexts(level)) {
+        if (v->displayType == NotAText) continue;
+        for (const kelc::TextRecord& t : source.scene.texts)
+            if (t.name == v->GetName())
+                EXPECT_EQ(kelc::TextLineHeight(t), v->charExtents[static_cast<unsigned char>('x')].cy + v->lineSpacing)
+                    << "the line height of text \"" << t.name << "\"";
+        const std::string shown = v->GetText();
+        std::string placed;
+        for (const Variable::PlacedCharacter& p : v->PlaceCharacters()) placed.push_back(p.c);
+        EXPECT_EQ(VisibleCharacters(placed), VisibleCharacters(shown))
+            << "text \"" << v->GetName() << "\" shows \"" << placed << "\" of \"" << shown << "\" ("
+            << v->linesPerPage << " lines in its frame " << v->frame.left << "," << v->frame.top << ","
+            << v->frame.right << "," << v->frame.bottom << ")";
+    }
+}
 
 // A stretch of the tour: the levels first..last, by index.
 struct Leg {
@@ -61,9 +99,11 @@ TEST_P(LevelTourTest, EachLevelFadesInAndShowsItsContent) {
             ASSERT_TRUE(game.RunFrames(3));
             EXPECT_EQ(video->PresentCount(), waiting);
             EXPECT_EQ(CurrentLevel, level);
+            ExpectTextsOnTheirMapsAndWhole(*level);
             continue;
         }
         if (k < leg.first) continue;
+        ExpectTextsOnTheirMapsAndWhole(*level);
         EXPECT_GT(video->PresentCount(), presentsBefore);
         EXPECT_TRUE(video->MessageBoxes().empty()) << video->MessageBoxes().front().text;
         const platform::Surface* shown = video->LastPresentedImage();
