@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -88,13 +89,15 @@ protected:
             maxFrames, "the end of the game in " + level);
     }
     // The end page as shown once its fade-in is over, and the score it shows.
-    void ExpectEndPage(const std::string& page, std::int32_t score) {
+    // With a golden name, the page is also held to its picture.
+    void ExpectEndPage(const std::string& page, std::int32_t score, const std::string& golden = {}) {
         ASSERT_TRUE(game.RunUntilLevelShown(page));
         EXPECT_EQ(Score, score);
         const Variable* shown = game.Text("score_value");
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(shown->ToInt(), score);
         EXPECT_EQ(std::string(shown->GetText()), std::to_string(score));
+        if (!golden.empty()) EXPECT_TRUE(MatchesGolden(*game.Picture(), "game/" + golden));
     }
 
     GameHarness game;
@@ -153,6 +156,8 @@ const Difficulty kDifficulties[] = {
     {"Main_Game_Easy", 17, "End_Game_Easy", kCourseEasy, {8, 14, 20, 23, 29, 1, 9, 15, 18, 28}},
     {"Main_Game_Difficult", 18, "End_Game_Difficult", kCourseNormal, {9, 16, 21, 23, 31, 1, 8, 15, 18, 27}},
 };
+
+void PrintTo(const Difficulty& d, std::ostream* os) { *os << d.level; }
 
 class WinningGame : public WholeGame, public ::testing::WithParamInterface<Difficulty> {};
 
@@ -216,11 +221,11 @@ TEST_P(WinningGame, AllTenWavesAreKilledAndTheScoreTakesTheGoldAndTheClock) {
     for (std::size_t w = 0; w < scoreAtRelease.size(); ++w) EXPECT_EQ(scoreAtRelease[w], 80 * static_cast<int>(w));
     ASSERT_TRUE(won);
     EXPECT_EQ(scoreBefore, 800);
-    // 5 for each of the hundred kills, less the towers.
-    EXPECT_EQ(Gold, 500 - 50);
+    // The starting 50 went on the towers; 5 came with each of the hundred kills.
+    EXPECT_EQ(Gold, 100 * 5);
     if (d.machine == 16) EXPECT_EQ(pictures, 2);
     const std::int32_t score = Score;
-    ASSERT_NO_FATAL_FAILURE(ExpectEndPage(d.endPage, score));
+    ASSERT_NO_FATAL_FAILURE(ExpectEndPage(d.endPage, score, d.machine == 16 ? "end_game_normal_score" : ""));
 }
 
 INSTANTIATE_TEST_SUITE_P(Difficulties, WinningGame, ::testing::ValuesIn(kDifficulties),
@@ -250,7 +255,7 @@ TEST_F(WholeGame, ATrapBuiltInABuildPhaseFailsTheNextPathCheck) {
     EXPECT_EQ(Lives, 5);
     // The Easy limit: the check fails on its update 1501.
     EXPECT_EQ(failed - checkBegan, 1500);
-    ASSERT_NO_FATAL_FAILURE(ExpectEndPage("End_Game_Hax", -5000));
+    ASSERT_NO_FATAL_FAILURE(ExpectEndPage("End_Game_Hax", -5000, "end_game_hax_score"));
 }
 
 // ---- survival ----
