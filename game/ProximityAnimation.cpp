@@ -58,13 +58,13 @@ bool EveryoneBeyond(const Sprite& tower, const Names& names, double reach) {
     return true;
 }
 
-template <std::int32_t Slot, double Reach>
+template <std::int32_t Slot, std::int32_t Reach>
 bool MonsterCameNear(node* owner) {
     Sprite* tower = OwnerSprite(owner);
     return tower && AnyWithin(*tower, towers::kMonsterNames, Reach);
 }
 
-template <std::int32_t Slot, double Reach>
+template <std::int32_t Slot, std::int32_t Reach>
 bool MonstersWentAway(node* owner) {
     Sprite* tower = OwnerSprite(owner);
     return tower && EveryoneBeyond(*tower, towers::kMonsterNames, Reach);
@@ -124,13 +124,13 @@ void Fill() {
     // Machine 8: the sphere towers, reach 70.
     SetStateFunction(164, &ShowState<164, kIdleAnimation, Sync::kNone>);
     SetStateFunction(165, &ShowState<165, kFiringAnimation, Sync::kNone>);
-    SetConditionFunction(166, &MonsterCameNear<166, 70.0>);
-    SetConditionFunction(167, &MonstersWentAway<167, 70.0>);
+    SetConditionFunction(166, &MonsterCameNear<166, 70>);
+    SetConditionFunction(167, &MonstersWentAway<167, 70>);
     // Machine 11: the slow and range towers, reach 170, in step with the slow tower.
     SetStateFunction(176, &ShowState<176, kIdleAnimation, Sync::kWithSlowTower>);
     SetStateFunction(177, &ShowState<177, kFiringAnimation, Sync::kWithSlowTower>);
-    SetConditionFunction(178, &MonsterCameNear<178, 170.0>);
-    SetConditionFunction(179, &MonstersWentAway<179, 170.0>);
+    SetConditionFunction(178, &MonsterCameNear<178, 170>);
+    SetConditionFunction(179, &MonstersWentAway<179, 170>);
 }
 
 const GameTableFillerRegistration registration(&Fill);

@@ -17,9 +17,10 @@ namespace {
 constexpr std::int32_t kSlowCounter = 1;
 constexpr std::int32_t kSlowedFrames = 2;
 
+// In whole pixels.
 struct Band {
-    double reach;    // slowed strictly closer than this
-    double release;  // and released strictly beyond this
+    std::int32_t reach;    // slowed strictly closer than this
+    std::int32_t release;  // and released strictly beyond this
 };
 
 enum class Slowing { kFixed, kHalfWaveSpeed };

@@ -156,7 +156,7 @@ TEST_F(TowerEffectsTest, TheFiringAnimationNeitherStartsNorStopsAtExactlyTheReac
     Sprite* sphere = Build(Tower::kSphere, 3, 4);
     Sprite* slow = Build(Tower::kSlow, 6, 10);
     ASSERT_TRUE(sphere && slow);
-    // One monster walks the steps for both towers (in opposite directions).
+    // One monster takes the steps, by the sphere tower, then by the slow one.
     struct Step {
         float distance;
         ProximityState state;
@@ -334,6 +334,79 @@ TEST_F(TowerEffectsTest, BladesFlyAlongTheAimUntilTheyLeaveTheScreenOrTouchAMons
     EXPECT_LE(lastY, m3->GetY() + 28);
     EXPECT_GE(lastY + 10, m3->GetY());
     m3->SetInactive(1);
+}
+
+// The slow and range towers' animations restart in step with the newest
+// slow tower: a range tower built after it (so updated before it) starts
+// its animation again whenever the slow tower completes its own, and from
+// then on the two show the same frame. Here their animations have three
+// frames each.
+TEST_F(TowerEffectsTest, ARangeTowerShowsItsAnimationInStepWithTheSlowTower) {
+    std::string source = GameHarness::BuiltSceneSource("Main_Game");
+    for (const char* frame :
+         {"bitmap: TOWER_SLOW_PLAIN, hot_points: [[0, 0]]", "bitmap: TOWER_SLOW_ATTACK, hot_points: [[0, 0]]",
+          "bitmap: TOWER_RANGE_PLAIN, hot_points: [[0, 0], [32, 8]]",
+          "bitmap: TOWER_RANGE_ATTACK, hot_points: [[0, 0], [32, 8]]"}) {
+        const std::size_t at = source.find(frame);
+        ASSERT_NE(at, std::string::npos) << frame;
+        source.insert(at + std::string(frame).size(), ", delay: 3, for: {f: 0..2}");
+    }
+    ASSERT_TRUE(game.UseSceneSource("Main_Game", source));
+    ASSERT_TRUE(Open("Main_Game"));
+    Sprite* slow = Build(Tower::kSlow, 2, 3);
+    ASSERT_NE(slow, nullptr);
+    ASSERT_TRUE(game.RunFrames(5));
+    Sprite* range = Build(Tower::kRange, 5, 12);
+    ASSERT_NE(range, nullptr);
+    // Idle, then firing with a monster within 170 of both.
+    for (const int animation : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "animation " << animation);
+        if (animation == 1) {
+            Place(1, *slow, 0, 150);
+            Place(2, *range, 0, -150);
+        }
+        bool apart = false;
+        for (int i = 0; i < 12; ++i) {
+            ASSERT_TRUE(game.RunFrames(1));
+            apart |= range->GetFrame() != slow->GetFrame();
+        }
+        for (int i = 0; i < 40; ++i) {
+            ASSERT_TRUE(game.RunFrames(1));
+            ASSERT_EQ(range->GetAnimation(), animation);
+            ASSERT_EQ(slow->GetAnimation(), animation);
+            ASSERT_EQ(range->GetFrame(), slow->GetFrame()) << "update " << i;
+        }
+        // Built at another moment, the range tower began out of step.
+        if (animation == 0) EXPECT_TRUE(apart);
+    }
+}
+
+// The whole road: towers bought along the monsters' way down the entry
+// column and along the floor, then wave 1 set up and released as its
+// controller states do it; the monsters walk into reach and the towers kill
+// every one of them before the exit.
+TEST_F(TowerEffectsTest, AWaveWalksIntoTheBuiltTowersAndIsKilledToTheLast) {
+    ASSERT_TRUE(Open("Main_Game"));
+    for (int row = 2; row <= 7; ++row) ASSERT_NE(Build(Tower::kSphere, row, 2), nullptr);
+    ASSERT_NE(Build(Tower::kSlow, 7, 3), nullptr);
+    for (int column = 4; column <= 12; column += 2) ASSERT_NE(Build(Tower::kRange, 7, column), nullptr);
+    const std::int32_t lives = Lives, score = Score;
+
+    Sprite* controller = game.FindSprite("sprite_timer_controller");
+    controller->GetBehavior().SetStateMachineState(16, 5);  // wave 1's set-up
+    ASSERT_TRUE(game.RunFrames(1));
+    controller->GetBehavior().SetStateMachineState(16, 9);  // wave 1's start
+    ASSERT_TRUE(game.RunFrames(1));
+    for (int k = 1; k <= 10; ++k) ASSERT_FALSE(game.FindSprite(Monster(k))->IsInactive());
+    auto over = [] {
+        for (float hp : MonsterHp)
+            if (hp != -1000 && hp != -600) return false;
+        return true;
+    };
+    ASSERT_TRUE(game.RunUntil(over, 3000, "the wave killed or gone"));
+    for (int k = 1; k <= 10; ++k) EXPECT_FLOAT_EQ(MonsterHp[k - 1], -1000) << Monster(k) << " got away";
+    EXPECT_EQ(Lives, lives);
+    EXPECT_GT(Score, score);
 }
 
 // The slowing behaviour of the monsters of "Main_Game_Easy" runs after the
