@@ -1,5 +1,8 @@
 #include "game/GameController.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/core/Random.h"
 #include "engine/core/Variable.h"
 #include "engine/platform/Clock.h"
@@ -59,6 +62,12 @@ void GameStart(std::int32_t entered, node* owner, GameReset reset) {
 
 void RequestEndPage(const char* page) {
     if (TheGame) TheGame->RequestLevelChangeByName(page);
+}
+
+std::int32_t ScorePlus(std::int64_t added) {
+    const std::int64_t sum = static_cast<std::int64_t>(GameVariables::Score) + added;
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 bool StartDelayOver(node* owner) { return Counter(owner).GreaterOrEqualInt(kStartDelay); }

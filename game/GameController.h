@@ -57,6 +57,10 @@ void GameStart(std::int32_t entered, node* owner, GameReset reset);
 // The end of a game: the page of that name is requested.
 void RequestEndPage(const char* page);
 
+// A score with something added, held within the 32 bits it is kept in (a
+// loaded game may hold any values).
+std::int32_t ScorePlus(std::int64_t added);
+
 // The start delay before the first path check, in updates of the owner.
 inline constexpr std::int32_t kStartDelay = 240;
 bool StartDelayOver(node* owner);

@@ -9,6 +9,7 @@
 #include "engine/world/GameNode.h"
 #include "engine/world/KelGame.h"
 #include "engine/world/Sprite.h"
+#include "game/GameController.h"
 #include "game/GameTables.h"
 #include "game/GameVariables.h"
 #include "game/TowerReach.h"
@@ -70,7 +71,7 @@ void LivesText(node* owner) {
         TheGame->RequestLevelChangeByName(Score < kPageScore ? "End_Game_Surv" : "End_Game_Surv100");
         return;
     }
-    Score += Gold;
+    Score = controller::ScorePlus(Gold);
     TheGame->RequestLevelChangeByName(Score < kPageScore ? "End_Game_Lose" : "End_Game_Lose100");
 }
 

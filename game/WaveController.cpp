@@ -176,8 +176,8 @@ void CloseStatusBar(std::int32_t entered) {
 // out) go to the score.
 void GameWon(std::int32_t entered, const char* endPage) {
     if (!entered) return;
-    GameVariables::Score += GameVariables::Gold;
-    GameVariables::Score += GameVariables::ClockMinutes * 60 + GameVariables::ClockSeconds;
+    GameVariables::Score = ScorePlus(GameVariables::Gold);
+    GameVariables::Score = ScorePlus(std::int64_t{GameVariables::ClockMinutes} * 60 + GameVariables::ClockSeconds);
     RequestEndPage(endPage);
 }
 

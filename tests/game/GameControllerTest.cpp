@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -139,7 +140,9 @@ TEST_F(GameControllerTest, ACheckLastsItsMinimumButTheFinalCheckPassesAtOnceAndT
     struct Case {
         std::int32_t score, gold, minutes, seconds, expected;
     };
-    for (const Case c : {Case{900, 120, 3, 15, 1215}, Case{900, 120, -1, 30, 990}}) {
+    // A loaded game may hold any values: the score stops at its limit.
+    constexpr std::int32_t kTop = std::numeric_limits<std::int32_t>::max();
+    for (const Case c : {Case{900, 120, 3, 15, 1215}, Case{900, 120, -1, 30, 990}, Case{kTop - 100, 120, 9, 59, kTop}}) {
         SCOPED_TRACE(c.expected);
         ASSERT_TRUE(Open("Main_Game"));
         ParkMonsters();
@@ -156,7 +159,8 @@ TEST_F(GameControllerTest, ACheckLastsItsMinimumButTheFinalCheckPassesAtOnceAndT
         ASSERT_TRUE(game.RunFrames(1));
         EXPECT_EQ(game.MachineState("sprite_timer_controller", 16), 10);
         // (The clock's tick of this update, if one came, counts.)
-        EXPECT_EQ(Score, c.score + c.gold + ClockMinutes * 60 + ClockSeconds);
+        const std::int64_t sum = std::int64_t{c.score} + c.gold + std::int64_t{ClockMinutes} * 60 + ClockSeconds;
+        EXPECT_EQ(Score, std::min<std::int64_t>(sum, kTop));
         EXPECT_NEAR(Score, c.expected, 1);
         ASSERT_TRUE(game.RunUntilLevelShown("End_Game_Normal"));
         EXPECT_EQ(game.Text("score_value")->ToInt(), Score);

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -56,10 +57,14 @@ protected:
         ASSERT_TRUE(game.GoToLevel(level));
         this->level = level;
     }
+    // A sphere tower in place of the spot (kills may pay meanwhile, so the
+    // spot's going tells, not the gold).
     void Build(int row, int column) {
-        const std::int32_t gold = Gold;
+        char spot[40];
+        std::snprintf(spot, sizeof spot, "sphere_tower_placement_%d%02d", row, column);
+        ASSERT_NE(game.FindSprite(spot), nullptr);
         ASSERT_TRUE(game.Click(SpotX(column), SpotY(row)));
-        ASSERT_EQ(Gold, gold - 10) << "no tower on spot " << row << "/" << column;
+        ASSERT_EQ(game.FindSprite(spot), nullptr) << "no tower on spot " << row << "/" << column;
     }
     // The towers beside the entry column, rows 1 to n.
     void BuildEntryColumnGuard(int n) {
@@ -98,6 +103,8 @@ protected:
         EXPECT_EQ(shown->ToInt(), score);
         EXPECT_EQ(std::string(shown->GetText()), std::to_string(score));
         if (!golden.empty()) EXPECT_TRUE(MatchesGolden(*game.Picture(), "game/" + golden));
+        // What the game cost, in the test's XML report.
+        RecordProperty("frames", static_cast<int>(game.FrameCount()));
     }
 
     GameHarness game;
@@ -126,13 +133,12 @@ TEST_F(WholeGame, WithoutTowersTheLivesRunOutOnTheLosePageAndRGoesBackToTheMenu)
     // Nothing was killed: the score is the gold, below 100.
     ASSERT_NO_FATAL_FAILURE(ExpectEndPage("End_Game_Lose", 50));
 
+    // R: the menu, with the game reset (each value of the menu return is
+    // checked in the controller tests).
     ASSERT_TRUE(game.TapKey(platform::keys::R));
     ASSERT_TRUE(game.RunUntilLevelShown("Menu"));
-    EXPECT_EQ(Gold, 50);
     EXPECT_EQ(Lives, 5);
     EXPECT_EQ(Score, 0);
-    EXPECT_EQ(BuildCountdown, 10);
-    EXPECT_EQ(Wave, 1);
 }
 
 struct Difficulty {
