@@ -13,9 +13,9 @@
 // not count as a death.
 //
 // Each game is a test of its own, so they run side by side. What they cost
-// in the sanitizer build (frames at about 7 ms): a lost game about 2,400
-// frames, each win about 13,000, the trap about 3,500, survival 1,300,
-// 5,700 and 4,700.
+// in the sanitizer build, at some 6.5 ms a frame (each records its frames in
+// the XML report): the lost game about 2,300 frames, each win about 13,100,
+// the trap about 3,100, survival about 1,400, 5,700 and 4,700.
 #include <gtest/gtest.h>
 
 #include <algorithm>
