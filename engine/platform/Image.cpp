@@ -219,11 +219,16 @@ bool WriteJpeg(const Surface& surface, const std::string& hostPath, int quality)
     const int rc = tjCompress2(h, reinterpret_cast<const unsigned char*>(surface.Pixels()), surface.Width(),
                                surface.Width() * 4, surface.Height(), TJPF_BGRX, &jpeg, &jpegSize, TJSAMP_444,
                                quality, TJFLAG_ACCURATEDCT);
+    // The file is written beside its place and takes it only when whole, so
+    // a failed write leaves the picture saved before untouched.
     bool ok = false;
+    const std::string temporary = hostPath + ".tmp";
     if (rc == 0) {
-        if (std::FILE* f = std::fopen(hostPath.c_str(), "wb")) {
+        if (std::FILE* f = std::fopen(temporary.c_str(), "wb")) {
             ok = std::fwrite(jpeg, 1, jpegSize, f) == jpegSize;
             ok = (std::fclose(f) == 0) && ok;
+            ok = ok && std::rename(temporary.c_str(), hostPath.c_str()) == 0;
+            if (!ok) std::remove(temporary.c_str());
         }
     }
     tjFree(jpeg);

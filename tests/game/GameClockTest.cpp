@@ -23,6 +23,9 @@ protected:
         ASSERT_TRUE(game.Start());
         ASSERT_TRUE(game.GoToLevel("Main_Game"));
     }
+    // The level's controller stops where it is (it would send the probe
+    // after its welcome and release a wave once its build phase is over).
+    void HoldController() { game.FindSprite("sprite_timer_controller")->SetInactive(1); }
     // Runs until the clock changes; the frames that took.
     int UntilClockChanges(int maxFrames) {
         const std::int32_t m = ClockMinutes, s = ClockSeconds;
@@ -40,6 +43,7 @@ protected:
 };
 
 TEST_F(GameClockTest, TheClockRunsItsSecondsFromSixtyDownToOne) {
+    HoldController();
     // From the level's start, before any wave.
     EXPECT_EQ(ClockMinutes, 9);
     EXPECT_EQ(ClockSeconds, 59);
@@ -101,6 +105,7 @@ TEST_F(GameClockTest, TheBuildCountdownTakesItsThreeHundredUpdatesTickingEachSec
     // carriers on; their timers, fresh, run from the next update.
     EnterWaveState(13);
     ASSERT_TRUE(game.RunFrames(1));
+    HoldController();
     ASSERT_EQ(BuildCountdown, 5);
     ASSERT_FALSE(timer->IsInactive());
     ASSERT_FALSE(tick->IsInactive());

@@ -263,11 +263,13 @@ TEST_F(MonsterLifeCycleTest, SurvivalKillsBringTheMonsterBackGrownInTheNextLook)
     ASSERT_TRUE(game.RunUntil([m] { return m->GetY() > 150; }, 300, "Monster3 on the board"));
     const float maxBefore = SurvivalMaxHp[2];
     const float growth = HpGrowth;
+    // The level's own start gave the survival gold.
+    const std::int32_t gold = Gold;
     SurvivalHp[2] = -5;
     ASSERT_TRUE(game.RunUntil([m] { return m->GetY() < 0; }, 120, "Monster3 back at the top"));
     EXPECT_FALSE(m->IsInactive());
     EXPECT_EQ(Score, 1);
-    EXPECT_EQ(Gold, 55);
+    EXPECT_EQ(Gold, gold + 5);
     EXPECT_FLOAT_EQ(SurvivalMaxHp[2], maxBefore + 500 * growth + 500);
     EXPECT_FLOAT_EQ(SurvivalHp[2], SurvivalMaxHp[2]);
     EXPECT_FLOAT_EQ(m->GetX(), 77);

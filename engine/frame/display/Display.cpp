@@ -270,10 +270,10 @@ void DrawLoadingText() {
     platform::DrawBuiltinText(*BackSurface, 0, 0, "Loading ...", platform::PixelFromColorref(0x0000FF), 0, true);
 }
 
-void SaveScreenshotJpeg(const char* name) {
-    if (!BackSurface || !name) return;
+bool SaveScreenshotJpeg(const char* name) {
+    if (!BackSurface || !name) return false;
     const std::string path = std::string(name) + ".jpg";
-    platform::WriteJpeg(*BackSurface, path, 100);
+    return platform::WriteJpeg(*BackSurface, path, 100);
 }
 
 bool HasGammaControl() {

@@ -246,7 +246,7 @@ TEST_F(DisplayTest, ScreenshotDecodesToTheBackBuffer) {
     const auto old = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
     dir.Write("shot.jpg", {1, 2, 3});
-    SaveScreenshotJpeg("shot");
+    EXPECT_TRUE(SaveScreenshotJpeg("shot"));
     std::filesystem::current_path(old);
     auto jpg = platform::ReadJpeg(dir / "shot.jpg");
     ASSERT_TRUE(jpg);
