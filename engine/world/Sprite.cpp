@@ -9,6 +9,7 @@
 #include "engine/core/Variable.h"
 #include "engine/world/Alarm.h"
 #include "engine/world/Map.h"
+#include "engine/world/SpriteCollisionIndex.h"
 #include "engine/world/SpriteData.h"
 #include "engine/world/SpriteWorld.h"
 
@@ -101,6 +102,8 @@ void Sprite::FillVariableSlots(std::size_t capacity) {
     while (variables.size() < capacity) variables.push_back(new Variable(0));
 }
 
+void Sprite::NoteCollisionChange() const { TheSpriteCollisionIndex().Note(this); }
+
 void Sprite::ForgetTouchedSprite(const Sprite* other) {
     touchedSprites.erase(std::remove(touchedSprites.begin(), touchedSprites.end(), other), touchedSprites.end());
 }
@@ -174,6 +177,7 @@ Sprite& Sprite::operator=(const Sprite& o) {
         }
         for (Variable* v : variables) delete v;
         variables = std::move(fresh);
+        variablesIdle = 0;
     }
     variableCount = o.variableCount;
     inactive = o.inactive;
@@ -245,6 +249,7 @@ Sprite& Sprite::operator=(const Sprite& o) {
     }
     // 12. input state (the queue is neither copied nor cleared)
     input = o.input;
+    NoteCollisionChange();
     return *this;
 }
 
@@ -263,6 +268,7 @@ void Sprite::SetName(const char* text) {
 
 void Sprite::SetInactive(std::uint8_t v) {
     inactive = v;
+    NoteCollisionChange();
     if (v == 0 && mainCharacter) GetSpriteWorld().SetMainCharacter(this);
 }
 
@@ -273,6 +279,7 @@ void Sprite::SetMap(const char* mapName) {
     map = m;
     alarms.clear();
     alarmCount = 0;
+    NoteCollisionChange();
 }
 
 bool Sprite::AddAlarm(const char* alarmName) {
@@ -286,6 +293,7 @@ bool Sprite::AddAlarm(const char* alarmName) {
 
 void Sprite::SetVariableCount(std::int32_t n) {
     if (n < 0) return;
+    variablesIdle = 0;
     variableCount = n;
     if (n > 0) {
         std::vector<Variable*> fresh;
@@ -306,6 +314,7 @@ void Sprite::SetVariableCount(std::int32_t n) {
 
 Variable* Sprite::GetVariable(std::int32_t i) const {
     if (i < 0 || static_cast<std::size_t>(i) >= variables.size()) return nullptr;
+    variablesIdle = 0;
     return variables[static_cast<std::size_t>(i)];
 }
 

@@ -28,6 +28,7 @@ class MovementPattern;
 class PathStateMachineTraverser;
 class Frame;
 class Animation;
+struct SpriteSweepSide;
 
 constexpr std::int32_t kDisplayListCount = 16;
 // The priority that marks the engine's cursor sprite.
@@ -72,7 +73,10 @@ public:
     bool IsInactive() const { return inactive != 0; }
     void SetMainCharacter(std::uint8_t v) { mainCharacter = v; }
     bool IsMainCharacter() const { return mainCharacter != 0; }
-    void SetPriority(std::uint32_t v) { priority = v; }
+    void SetPriority(std::uint32_t v) {
+        priority = v;
+        NoteCollisionChange();
+    }
     std::uint32_t GetPriority() const { return priority; }
     void SetDisplayList(std::int32_t v) { displayList = v; }
     std::int32_t GetDisplayList() const { return displayList; }
@@ -176,8 +180,15 @@ public:
     void FinishMoveTo();
 
     // ---- collision (SpriteMapCollision.cpp, SpriteSpriteCollision.cpp) ----
+    // Tells the frame's sprite collision index that the box, frame, map or
+    // flags others meet this sprite by may have changed. Every member that
+    // changes them calls it.
+    void NoteCollisionChange() const;
     void SetCollisionType(std::uint8_t v) { collisionType = v; }
-    void SetCollidable(std::uint8_t v) { collidable = v; }
+    void SetCollidable(std::uint8_t v) {
+        collidable = v;
+        NoteCollisionChange();
+    }
     // Empties the per-frame contact lists in place (clearLists) and forgets
     // the last impact.
     void ResetCollisionRecord(bool clearLists = true);
@@ -325,6 +336,13 @@ public:
     // The sprite's own key, mouse and button records and its queue of
     // received input (not copied, never saved).
     SpriteInput input;
+    // Where the collision index holds the sprite (its bookkeeping: not
+    // copied, never saved).
+    std::int32_t collisionSlot = -1;
+    // Set by the frame once none of the local variables has a behaviour, so
+    // that their 10 or more objects are not visited every frame; whatever
+    // hands a variable out (GetVariable) or replaces them clears it.
+    mutable std::uint8_t variablesIdle = 0;
 
 private:
     void FillVariableSlots(std::size_t capacity);
@@ -349,8 +367,11 @@ private:
     // Collision steps.
     void CollideWithMapBox(Map& m, float px, float py);
     void CollideWithMapShapes(Map& m, float px, float py);
-    void CollideWithSpriteBox(Sprite& other, float px, float py, float ox, float oy);
-    void CollideWithSpriteShapes(Sprite& other, float px, float py, float ox, float oy);
+    void CollideWithSpriteBox(Sprite& other, const SpriteSweepSide& mine, const SpriteSweepSide& theirs);
+    void CollideWithSpriteShapes(Sprite& other, const SpriteSweepSide& mine, const SpriteSweepSide& theirs);
+    void CollideWithSprite(Sprite& other, const SpriteSweepSide& mine, const SpriteSweepSide& theirs);
+    // This step's side of the sweep: the position, frame and placed box.
+    bool SweepSide(SpriteSweepSide* side, bool mover) const;
     void RecordTouch(Sprite& other);
     bool ProbeMapShapes(float unitX, float unitY, float stepX, float stepY, bool filter, std::int32_t collisionId);
     // Moves the sprite distance pixels along a ray direction, runs the probe
