@@ -122,7 +122,7 @@ void RunSpriteVariables(Sprite& s) {
     if (!any && !walk.currentGone) s.variablesIdle = 1;
 }
 
-#ifdef QUORVEL_CHECK_COLLISION_INDEX
+#ifdef QUORVEL_CHECKS
 // Check builds: a sprite marked idle really has no variable behaviour.
 void CheckVariablesIdle(const Sprite& s) {
     for (const Variable* v : s.variables)
@@ -157,7 +157,7 @@ bool VisitSprite(Sprite& s, Map& m, GameNode& level, bool& cursorHandled) {
         }
         if (s.input.TakesNetworkInput()) s.input.ProcessInput();
         if (!s.variablesIdle) RunSpriteVariables(s);
-#ifdef QUORVEL_CHECK_COLLISION_INDEX
+#ifdef QUORVEL_CHECKS
         else CheckVariablesIdle(s);
 #endif
         if (walk.currentGone) return false;

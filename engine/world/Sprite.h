@@ -9,6 +9,7 @@
 // level and is never drawn, updated or saved.
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "engine/core/Behavior.h"
@@ -38,6 +39,42 @@ enum RayDirection : std::uint32_t { RIGHT = 0, LEFT = 1, DOWN = 2, UP = 3 };
 // Most entries of the touch lists, and of the shape contact lists.
 constexpr std::size_t kTouchLimit = 10;
 constexpr std::size_t kContactLimit = 15;
+
+class Sprite;
+
+// The sprites a sprite touched since its last reset (not owned), used like a
+// vector. Every sprite listed knows the lists that name it, so that a sprite
+// that goes takes itself out of them without looking at every other sprite.
+class TouchList {
+public:
+    using value_type = Sprite*;
+    using const_iterator = std::vector<Sprite*>::const_iterator;
+    using iterator = const_iterator;
+
+    explicit TouchList(Sprite* owner) : owner_(owner) {}
+    TouchList(const TouchList&) = delete;
+    ~TouchList() { clear(); }
+    TouchList& operator=(const TouchList&) = delete;
+    TouchList& operator=(std::initializer_list<Sprite*> sprites);
+
+    std::size_t size() const { return items_.size(); }
+    bool empty() const { return items_.empty(); }
+    std::size_t capacity() const { return items_.capacity(); }
+    void reserve(std::size_t n) { items_.reserve(n); }
+    Sprite* operator[](std::size_t i) const { return items_[i]; }
+    const_iterator begin() const { return items_.begin(); }
+    const_iterator end() const { return items_.end(); }
+    void push_back(Sprite* sprite);
+    void clear();
+    // Takes every entry naming the sprite out.
+    void Remove(const Sprite* sprite);
+
+    friend bool operator==(const TouchList& a, const std::vector<Sprite*>& b) { return a.items_ == b; }
+
+private:
+    Sprite* owner_;
+    std::vector<Sprite*> items_;
+};
 
 class Sprite : public node, public ScriptedSprite {
     KEL_DECLARE_CLASS(Sprite)
@@ -321,7 +358,7 @@ public:
     std::uint8_t moveToActive = 0;
     float moveToRestoreSpeed = 0;
     float moveToX = 0, moveToY = 0;
-    std::vector<Sprite*> touchedSprites;  // not owned
+    TouchList touchedSprites{this};  // not owned
     std::uint8_t offPath = 0, pathContact = 0;
     MovementPattern* movementPattern = nullptr;
     float patternLineStartX = 0, patternLineStartY = 0, patternLineEndX = 0, patternLineEndY = 0;
@@ -345,6 +382,10 @@ public:
     mutable std::uint8_t variablesIdle = 0;
 
 private:
+    friend class TouchList;
+    // The lists naming this sprite, once per entry.
+    std::vector<TouchList*> listedIn_;
+
     void FillVariableSlots(std::size_t capacity);
     // Hot spot of a frame for a flip state (not truncated).
     static float HotSpotXOf(const Frame* f, bool fx, bool fy);

@@ -225,7 +225,7 @@ const std::vector<const SpriteCollisionIndex::Obstacle*>& SpriteCollisionIndex::
         std::sort(found_.begin(), found_.end());
     }
     for (std::uint32_t i : found_) candidates_.push_back(&obstacles_[i]);
-#ifdef QUORVEL_CHECK_COLLISION_INDEX
+#ifdef QUORVEL_CHECKS
     Verify(mover, reach);
 #endif
     return candidates_;

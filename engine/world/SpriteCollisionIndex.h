@@ -45,7 +45,10 @@ public:
     // The frame opens the index for the walk of one map and closes it after.
     void Open(const Map* map);
     void Close();
-    bool Serves(const Map* map) const { return open_ && map == map_; }
+    bool Serves(const Map* map) const { return open_ && enabled_ && map == map_; }
+    // Off, every step tests every sprite of the display lists, as it would
+    // without the index (to compare the two).
+    void SetEnabled(bool on) { enabled_ = on; }
 
     // A sprite's box, frame, map or flags may have changed.
     void Note(const Sprite* sprite);
@@ -69,6 +72,7 @@ private:
     void Verify(const Sprite& mover, const Reach& reach) const;
 
     bool open_ = false;
+    bool enabled_ = true;
     bool built_ = false;
     const Map* map_ = nullptr;
     float mapX_ = 0, mapY_ = 0;

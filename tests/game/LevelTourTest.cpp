@@ -25,6 +25,7 @@
 #include "engine/world/GameNode.h"
 #include "engine/world/KelGame.h"
 #include "game/GameCallbacks.h"
+#include "support/BuiltContent.h"
 #include "support/Golden.h"
 #include "support/TempDir.h"
 
@@ -34,24 +35,6 @@ constexpr std::int32_t kLevels = 23;
 // A fade-out and a fade-in take 50 frames each; far more means a level never
 // lets its effect end.
 constexpr int kMaxPassesPerLevel = 400;
-
-// Every resource the build made (game file, scenes, bitmaps, sounds), as the
-// game's executable embeds them.
-std::vector<std::pair<std::string, std::string>> RegisterBuiltContent() {
-    std::vector<std::pair<std::string, std::string>> registered;
-    std::ifstream manifest(std::string(QUORVEL_CONTENT_DIR) + "/content.manifest");
-    std::string type, name, path;
-    for (std::string line; std::getline(manifest, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        if (!(fields >> type >> name) || !std::getline(fields >> std::ws, path)) continue;
-        std::ifstream in(path, std::ios::binary);
-        const std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
-        platform::RegisterResource(type.c_str(), name.c_str(), bytes);
-        registered.emplace_back(type, name);
-    }
-    return registered;
-}
 
 // A stretch of the tour: the levels first..last, by index.
 struct Leg {
@@ -77,7 +60,7 @@ protected:
     void TearDown() override {
         if (started) ShutdownApplication();
         GameCallbacks = savedSlots;
-        for (const auto& [type, name] : resources) platform::UnregisterResource(type.c_str(), name.c_str());
+        UnregisterBuiltContent(resources);
         platform::SetClock(nullptr);
         platform::SetVideoDevice(nullptr);
         ::unsetenv("QUORVEL_LOCK_DIR");
