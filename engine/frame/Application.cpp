@@ -45,6 +45,7 @@ void ViewportPosition(float* x, float* y) {
 
 ApplicationGameFactory gameFactory = nullptr;
 bool quitPosted = false;     // the window is gone: the loop ends at the next pass
+bool levelSwitched = false;  // the first switch runs no OnUnload
 bool inactiveAtFocusLoss = false;
 bool focused = true;
 std::uint64_t passes = 0;
@@ -150,35 +151,39 @@ void SwitchApplicationLevel(bool firstSwitch) {
     game.RegisterTextsWithMaps();
 }
 
+bool RunMainLoopPass(bool* ranFrame) {
+    if (ranFrame) *ranFrame = false;
+    platform::VideoDevice& video = platform::Video();
+    ApplicationGame& game = *TheApplicationGame;
+    ++passes;
+    for (int chained = 0; chained < kMaxChainedSwitches && game.IsLevelChangePending() && !AnyScreenEffectRunning();
+         ++chained) {
+        SwitchApplicationLevel(!levelSwitched);
+        levelSwitched = true;
+    }
+    game.BeginFrameTime();
+    if (quitPosted) return false;
+    platform::WindowEvent event;
+    if (video.PollWindowEvent(&event)) HandleWindowEvent(event);
+    if (quitPosted) return false;
+    if (QuitRequested) {
+        DestroyMainWindow();
+    } else {
+        game.RunFrame();
+        if (ranFrame) *ranFrame = true;
+    }
+    Audio().UpdateStreamedSounds();
+    game.EndFrameTime();
+    game.LimitFrameRate();
+    return true;
+}
+
 namespace {
 
 void RunMainLoop(const RunOptions& options) {
-    platform::VideoDevice& video = platform::Video();
-    ApplicationGame& game = *TheApplicationGame;
-    bool switched = false;
     std::int64_t frames = 0;
-    for (;;) {
-        ++passes;
-        for (int chained = 0; chained < kMaxChainedSwitches && game.IsLevelChangePending() && !AnyScreenEffectRunning();
-             ++chained) {
-            SwitchApplicationLevel(!switched);
-            switched = true;
-        }
-        game.BeginFrameTime();
-        if (quitPosted) break;
-        platform::WindowEvent event;
-        if (video.PollWindowEvent(&event)) HandleWindowEvent(event);
-        if (quitPosted) break;
-        if (QuitRequested) {
-            DestroyMainWindow();
-        } else {
-            game.RunFrame();
-            if (options.frames >= 0 && ++frames >= options.frames) RequestApplicationQuit();
-        }
-        Audio().UpdateStreamedSounds();
-        game.EndFrameTime();
-        game.LimitFrameRate();
-    }
+    for (bool ranFrame = false; RunMainLoopPass(&ranFrame);)
+        if (ranFrame && options.frames >= 0 && ++frames >= options.frames) RequestApplicationQuit();
 }
 
 void Shutdown(const RunOptions& options) {
@@ -286,6 +291,7 @@ bool StartApplication(const std::vector<std::string>& arguments, int* exitCode) 
     *exitCode = 0;
     Inactive = QuitRequested = NetworkFrozen = PausedWhenMinimized = 0;
     quitPosted = false;
+    levelSwitched = false;
     focused = true;
     inactiveAtFocusLoss = false;
 

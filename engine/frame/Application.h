@@ -30,6 +30,12 @@ bool StartApplication(const std::vector<std::string>& arguments, int* exitCode);
 // One level switch as the main loop runs it while a change is pending and no
 // screen effect runs; firstSwitch for the first one (no OnUnload).
 void SwitchApplicationLevel(bool firstSwitch);
+// One pass of the main loop as RunApplication runs it after StartApplication:
+// the pending level switches, at most one window event, one frame (or, once
+// a quit was requested, the window's end), the streamed sounds and the frame
+// pace. False once the loop is over (the window is gone); *ranFrame says
+// whether a frame ran.
+bool RunMainLoopPass(bool* ranFrame = nullptr);
 // The orderly shut-down after a successful StartApplication.
 void ShutdownApplication();
 

@@ -118,7 +118,7 @@ protected:
         TheGame = game.get();
         keyboard = std::make_unique<Keyboard>(keys);
         TheKeyboard = keyboard.get();
-        Inactive = NetworkFrozen = ScreenSaverMode = 0;
+        Inactive = NetworkFrozen = ScreenSaverMode = QuitRequested = 0;
         ResetFpsTextState();
     }
     ~FrameTest() override {
@@ -134,7 +134,7 @@ protected:
         level.reset();
         TheGame = nullptr;
         game.reset();
-        Inactive = NetworkFrozen = 0;
+        Inactive = NetworkFrozen = QuitRequested = 0;
         SetNetworkServices(nullptr);
         EmptySpriteDataTable();
         platform::SetClock(nullptr);
@@ -309,6 +309,8 @@ TEST_F(FrameTest, EscQuitsWhilePaused) {
     Press({kKeyEscape});
     RunFrame();
     EXPECT_EQ(game->quitRequested, 1);
+    // The main loop ends at its next pass.
+    EXPECT_EQ(QuitRequested, 1);
 }
 
 // A sprite whose local variables have no behaviour stops visiting them;

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "engine/core/EngineGlobals.h"
@@ -65,7 +64,7 @@ protected:
     TempDir lockDir;
     platform::FakeClock clock;
     GameCallbackSlots savedSlots;
-    std::vector<std::pair<std::string, std::string>> resources;
+    std::vector<const BuiltResource*> resources;
     bool started = false;
 };
 

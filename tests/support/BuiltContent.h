@@ -1,32 +1,19 @@
 #pragma once
-// Every resource the content build made (game file, scenes, bitmaps, sounds),
-// registered as the game's executable embeds them; the type and name of each
-// for letting them go again.
-#include <fstream>
-#include <iterator>
-#include <sstream>
+// What the content build made (game file, scenes, bitmaps, sounds), as its
+// manifest lists it, for tests that register it as the executable embeds it.
+#include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "engine/platform/ResourcePack.h"
+struct BuiltResource {
+    std::string type, name;
+    std::vector<std::uint8_t> bytes;
+};
 
-inline std::vector<std::pair<std::string, std::string>> RegisterBuiltContent() {
-    std::vector<std::pair<std::string, std::string>> registered;
-    std::ifstream manifest(std::string(QUORVEL_CONTENT_DIR) + "/content.manifest");
-    std::string type, name, path;
-    for (std::string line; std::getline(manifest, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        if (!(fields >> type >> name) || !std::getline(fields >> std::ws, path)) continue;
-        std::ifstream in(path, std::ios::binary);
-        const std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
-        platform::RegisterResource(type.c_str(), name.c_str(), bytes);
-        registered.emplace_back(type, name);
-    }
-    return registered;
-}
+// Every resource of the build; read once a process.
+const std::vector<BuiltResource>& BuiltContent();
 
-inline void UnregisterBuiltContent(const std::vector<std::pair<std::string, std::string>>& registered) {
-    for (const auto& [type, name] : registered) platform::UnregisterResource(type.c_str(), name.c_str());
-}
+// Registers the built resources of these types (every type when none is
+// given) and returns them, so that the caller can unregister them.
+std::vector<const BuiltResource*> RegisterBuiltContent(const std::vector<std::string>& types = {});
+void UnregisterBuiltContent(const std::vector<const BuiltResource*>& registered);

@@ -161,6 +161,7 @@ public:
         SetLevelHooks(&hooks);
         SetSpriteWorld(&sprites);
         SetMapServices(&maps);
+        previousTexts = &GetTextWorld();
         SetTextWorld(&texts);
         SetParticleWorld(&particles);
         SetAudioServices(&sounds);
@@ -171,12 +172,14 @@ public:
         BackSurface = savedBack;
         SetAudioServices(nullptr);
         SetParticleWorld(nullptr);
-        SetTextWorld(nullptr);
+        // The world installed before (the engine's, at start-up) comes back.
+        SetTextWorld(previousTexts);
         SetMapServices(nullptr);
         SetSpriteWorld(nullptr);
         SetLevelHooks(nullptr);
         BitmapCache::Clear();
     }
+    TextWorld* previousTexts = nullptr;
     Hooks hooks;
     Sprites sprites;
     Maps maps;

@@ -25,6 +25,7 @@
 #include "engine/world/KelGame.h"
 #include "engine/world/SceneFile.h"
 #include "engine/world/SpriteData.h"
+#include "support/BuiltContent.h"
 #include "support/Golden.h"
 #include "support/LevelWorld.h"
 
@@ -35,26 +36,11 @@ std::vector<std::uint8_t> ReadFile(const std::string& path) {
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-// The built bitmaps, as the executable embeds them.
-std::vector<std::string> RegisterBuiltBitmaps() {
-    std::vector<std::string> names;
-    std::ifstream manifest(std::string(QUORVEL_CONTENT_DIR) + "/content.manifest");
-    std::string type, name, path;
-    for (std::string line; std::getline(manifest, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        if (!(fields >> type >> name) || !std::getline(fields >> std::ws, path)) continue;
-        if (type != "BITMAP") continue;
-        platform::RegisterResource(type.c_str(), name.c_str(), ReadFile(path));
-        names.push_back(name);
-    }
-    return names;
-}
-
 TEST(BuiltScenesTest, EveryLevelReadsItsWholeSceneToTheEnd) {
     const std::string dir = std::string(QUORVEL_CONTENT_DIR) + "/scenes";
     ASSERT_TRUE(std::filesystem::is_directory(dir)) << "the build made no scenes";
-    const std::vector<std::string> bitmaps = RegisterBuiltBitmaps();
+    // The built bitmaps, as the executable embeds them.
+    const std::vector<const BuiltResource*> bitmaps = RegisterBuiltContent({"BITMAP"});
     level_world::Installed world(1024, 768);
     platform::SetVideoDevice(std::make_unique<platform::HeadlessVideo>());
     KelGame game;
@@ -94,7 +80,7 @@ TEST(BuiltScenesTest, EveryLevelReadsItsWholeSceneToTheEnd) {
     EXPECT_EQ(maps, 23u);
     EXPECT_GT(sprites, 0u);
     TheGame = nullptr;
-    for (const std::string& b : bitmaps) platform::UnregisterResource("BITMAP", b.c_str());
+    UnregisterBuiltContent(bitmaps);
 }
 
 }  // namespace
