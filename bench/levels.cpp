@@ -364,42 +364,43 @@ void BM_SpritesSdlRenderer(benchmark::State& state) {
     MeasureFrames(state, [&] { scene.Frame(); });
 }
 
-// Medians of `frames` runs of each, measured in turns so that a change in the
-// machine's load meets all of them.
+// The engine's frame against SDL's for the same sprites, in turns of a few
+// frames each so that a change in the machine's load meets both: the 1000-sprite frame
+// against both SDL paths, and the cost of each sprite added from 100 to
+// 10,000 on each side. (The engine's scenes share the one current level, so
+// they are made one at a time.)
 void BM_SpriteRatios(benchmark::State& state) {
-    constexpr int kRuns = 60;
+    auto time = [](const std::function<void()>& f) {
+        const auto t0 = Clock::now();
+        f();
+        return Micros(t0, Clock::now());
+    };
+    struct Pair {
+        double engine = 0, blit = 0, renderer = 0;
+    };
+    auto measure = [&](int n, int runs, bool renderer) {
+        std::vector<double> e, b, r;
+        SdlSprites blit(n, false);
+        std::unique_ptr<SdlSprites> soft = renderer ? std::make_unique<SdlSprites>(n, true) : nullptr;
+        EngineSprites engine(n);
+        // In batches, so that each side runs with its own memory at hand.
+        constexpr int kBatch = 16;
+        for (int done = 0; done < runs; done += kBatch) {
+            for (int i = 0; i < kBatch; ++i) e.push_back(time([&] { engine.Frame(); }));
+            for (int i = 0; i < kBatch; ++i) b.push_back(time([&] { blit.Frame(); }));
+            if (soft)
+                for (int i = 0; i < kBatch; ++i) r.push_back(time([&] { soft->Frame(); }));
+        }
+        return Pair{Median(e), Median(b), Median(r)};
+    };
     for (auto _ : state) {
-        EngineSprites engine100(100);
-        std::vector<double> e100, e1000, e10000, b100, b1000, b10000, r1000;
-        SdlSprites blit100(100, false), blit1000(1000, false), blit10000(10000, false), soft1000(1000, true);
-        auto time = [](const std::function<void()>& f) {
-            const auto t0 = Clock::now();
-            f();
-            return Micros(t0, Clock::now());
-        };
-        // The engine's scenes share the one current level: one at a time.
-        for (int i = 0; i < kRuns; ++i) e100.push_back(time([&] { engine100.Frame(); }));
-        {
-            EngineSprites engine1000(1000);
-            for (int i = 0; i < kRuns; ++i) {
-                e1000.push_back(time([&] { engine1000.Frame(); }));
-                b1000.push_back(time([&] { blit1000.Frame(); }));
-                r1000.push_back(time([&] { soft1000.Frame(); }));
-                b100.push_back(time([&] { blit100.Frame(); }));
-            }
-        }
-        {
-            EngineSprites engine10000(10000);
-            for (int i = 0; i < kRuns / 4; ++i) {
-                e10000.push_back(time([&] { engine10000.Frame(); }));
-                b10000.push_back(time([&] { blit10000.Frame(); }));
-            }
-        }
-        const double engine = Median(e1000), blit = Median(b1000), soft = Median(r1000);
-        state.counters["engine1000_vs_sdl_blit"] = engine / blit;
-        state.counters["engine1000_vs_sdl_renderer"] = engine / soft;
-        const double enginePerSprite = (Median(e10000) - Median(e100)) / 9900.0;
-        const double sdlPerSprite = (Median(b10000) - Median(b100)) / 9900.0;
+        const Pair p100 = measure(100, 320, false);
+        const Pair p1000 = measure(1000, 160, true);
+        const Pair p10000 = measure(10000, 48, false);
+        state.counters["engine1000_vs_sdl_blit"] = p1000.engine / p1000.blit;
+        state.counters["engine1000_vs_sdl_renderer"] = p1000.engine / p1000.renderer;
+        const double enginePerSprite = (p10000.engine - p100.engine) / 9900.0;
+        const double sdlPerSprite = (p10000.blit - p100.blit) / 9900.0;
         state.counters["engine_ns_per_sprite"] = enginePerSprite * 1000.0;
         state.counters["sdl_blit_ns_per_sprite"] = sdlPerSprite * 1000.0;
         state.counters["per_sprite_vs_sdl"] = sdlPerSprite > 0 ? enginePerSprite / sdlPerSprite : 0;

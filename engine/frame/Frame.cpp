@@ -191,6 +191,15 @@ bool VisitSprite(Sprite& s, Map& m, GameNode& level, bool& cursorHandled) {
     return done();
 }
 
+// The fields a visit reads lie in the first lines of a sprite: the next
+// sprite's are fetched while this one is visited, so that a long list is not
+// walked at the pace of memory.
+void PrefetchVisit(const Sprite* s) {
+    constexpr std::size_t kVisitedBytes = 832;
+    const char* p = reinterpret_cast<const char*>(s);
+    for (std::size_t at = 0; at < kVisitedBytes; at += 64) __builtin_prefetch(p + at);
+}
+
 void WalkDisplayList(NodeList& list, Map& m, GameNode& level, bool& cursorHandled) {
     node* n = list.First();
     walk.previous = nullptr;
@@ -201,6 +210,7 @@ void WalkDisplayList(NodeList& list, Map& m, GameNode& level, bool& cursorHandle
         walk.currentGone = false;
         walk.next = n->next != list.End() ? static_cast<Sprite*>(n->next) : nullptr;
         walk.nextGone = false;
+        if (walk.next) PrefetchVisit(walk.next);
         const bool kept = VisitSprite(*s, m, level, cursorHandled) && !walk.currentGone;
         walk.current = nullptr;
         if (kept) {

@@ -289,6 +289,9 @@ public:
 
     // ---- fields, in declaration order ----
     std::uint32_t id = 0;
+    // Where the collision index holds the sprite (its bookkeeping: not
+    // copied, never saved; beside what every visit reads).
+    std::int32_t collisionSlot = -1;
     Map* map = nullptr;
     String name;
     float x = 0, y = 0;
@@ -307,6 +310,10 @@ public:
     std::uint8_t visible = 1;
     std::uint8_t mainCharacter = 0;
     std::uint8_t markedForDeletion = 0;
+    // Set by the frame once none of the local variables has a behaviour, so
+    // that their 10 or more objects are not visited every frame; whatever
+    // hands a variable out (GetVariable) or replaces them clears it.
+    mutable std::uint8_t variablesIdle = 0;
     float friction = 0;
     float velocityX = 0, velocityY = 0;
     float speed = 0;
@@ -373,13 +380,6 @@ public:
     // The sprite's own key, mouse and button records and its queue of
     // received input (not copied, never saved).
     SpriteInput input;
-    // Where the collision index holds the sprite (its bookkeeping: not
-    // copied, never saved).
-    std::int32_t collisionSlot = -1;
-    // Set by the frame once none of the local variables has a behaviour, so
-    // that their 10 or more objects are not visited every frame; whatever
-    // hands a variable out (GetVariable) or replaces them clears it.
-    mutable std::uint8_t variablesIdle = 0;
 
 private:
     friend class TouchList;
