@@ -51,7 +51,7 @@ public:
     using const_iterator = std::vector<Sprite*>::const_iterator;
     using iterator = const_iterator;
 
-    explicit TouchList(Sprite* owner) : owner_(owner) {}
+    TouchList() = default;
     TouchList(const TouchList&) = delete;
     ~TouchList() { clear(); }
     TouchList& operator=(const TouchList&) = delete;
@@ -72,7 +72,6 @@ public:
     friend bool operator==(const TouchList& a, const std::vector<Sprite*>& b) { return a.items_ == b; }
 
 private:
-    Sprite* owner_;
     std::vector<Sprite*> items_;
 };
 
@@ -365,7 +364,7 @@ public:
     std::uint8_t moveToActive = 0;
     float moveToRestoreSpeed = 0;
     float moveToX = 0, moveToY = 0;
-    TouchList touchedSprites{this};  // not owned
+    TouchList touchedSprites;  // not owned
     std::uint8_t offPath = 0, pathContact = 0;
     MovementPattern* movementPattern = nullptr;
     float patternLineStartX = 0, patternLineStartY = 0, patternLineEndX = 0, patternLineEndY = 0;
