@@ -264,13 +264,7 @@ public:
         f->delay = 1;
         f->useColorKey = 1;
         f->surface = &image;
-        level = std::make_unique<GameNode>();
-        CurrentLevel = level.get();
-        level->SetWorldWidth(kWidth);
-        level->SetWorldHeight(kHeight);
-        level->viewPort.SetViewWidth(kWidth);
-        level->viewPort.SetViewHeight(kHeight);
-        level->AddMap(new Map("back", "BACK", kMapMaster, 0, 0, 0, 0, 0, 0, 0, 0));
+        level = level_world::MasterMapLevel(kWidth, kHeight, "back", "BACK");
         for (auto [x, y] : Positions(n)) {
             auto* t = new Sprite();
             t->SetMap("back");
@@ -429,14 +423,8 @@ public:
         BehaviorFunctionTable = AllocateFunctionTable<BehaviorFunction>(1);
         BehaviorFunctionTable[0] = &KeepBouncing;
         BehaviorFunctionLastIndex = 0;
-        level = std::make_unique<GameNode>();
-        CurrentLevel = level.get();
-        level->SetWorldWidth(kWidth);
-        level->SetWorldHeight(kHeight);
-        level->viewPort.SetViewWidth(kWidth);
-        level->viewPort.SetViewHeight(kHeight);
-        auto* map = new Map("back", "BACK", kMapMaster, 0, 0, 0, 0, 0, 0, 0, 0);
-        level->AddMap(map);
+        level = level_world::MasterMapLevel(kWidth, kHeight, "back", "BACK");
+        auto* map = static_cast<Map*>(level->maps.First());
         map->SetCellSize(64);
         map->AddCollisionSegment(CollisionSegment(0, 740, 1024, 740, 0, 0, 0));
         map->AddCollisionSegment(CollisionSegment(20, 0, 20, 768, 0, 0, 0));

@@ -117,16 +117,24 @@ bool SelectStartLevelFromEnvironment() {
     return false;
 }
 
-// A start-up given up after the game was made: everything it set up goes again.
-void AbandonStartup() {
-    TheApplicationGame->ClearLevels();
-    TheApplicationGame->FreeDefinitionTables();
-    delete TheApplicationGame;
-    TheApplicationGame = nullptr;
+// The game object with its levels and tables, the screen effects and the
+// debug drawing go (at the shut-down, and when a start-up is given up).
+void ReleaseGame() {
+    if (TheApplicationGame) {
+        TheApplicationGame->ClearLevels();
+        TheApplicationGame->FreeDefinitionTables();
+        delete TheApplicationGame;
+        TheApplicationGame = nullptr;
+    }
     FreeFunctionTables();
     DeleteScreenEffects();
     delete TheDebugDraw;
     TheDebugDraw = nullptr;
+}
+
+// A start-up given up after the game was made: everything it set up goes again.
+void AbandonStartup() {
+    ReleaseGame();
     ShutdownGraphics();
     if (platform::Video().HasMainWindow()) platform::Video().DestroyMainWindow();
     InstanceMutex.Release();
@@ -191,16 +199,7 @@ void Shutdown(const RunOptions& options) {
     // Worker threads end before the objects they reach are destroyed.
     if (TheApplicationGame) TheApplicationGame->JoinWorkerThreads();
     Network().CloseSession();
-    if (TheApplicationGame) {
-        TheApplicationGame->ClearLevels();
-        TheApplicationGame->FreeDefinitionTables();
-        delete TheApplicationGame;
-        TheApplicationGame = nullptr;
-    }
-    FreeFunctionTables();
-    DeleteScreenEffects();
-    delete TheDebugDraw;
-    TheDebugDraw = nullptr;
+    ReleaseGame();
     if (!options.pngPath.empty()) {
         const platform::VideoDevice* video = platform::CurrentVideoDevice();
         const platform::Surface* last = video ? video->LastPresentedImage() : nullptr;

@@ -107,13 +107,7 @@ protected:
     void Build(const Case& c) {
         Clear();
         Graphics();
-        level = std::make_unique<GameNode>();
-        CurrentLevel = level.get();
-        level->SetWorldWidth(kWidth);
-        level->SetWorldHeight(kHeight);
-        level->viewPort.SetViewWidth(kWidth);
-        level->viewPort.SetViewHeight(kHeight);
-        level->AddMap(new Map("board", "BOARD", kMapMaster, 0, 0, 0, 0, 0, 0, 0, 0));
+        level = level_world::MasterMapLevel(kWidth, kHeight, "board", "BOARD");
         Behaviours.clear();
         for (const SpriteSpec& spec : c.sprites) {
             auto* s = new Sprite();
