@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "engine/core/AudioServices.h"
 #include "engine/core/EngineGlobals.h"
@@ -89,6 +90,42 @@ void InstallFatalPath() {
     });
 }
 
+// QUORVEL_LEVEL=<name>: the first switch goes to that level instead of the
+// opening one. A name no level has is refused, with the names there are.
+bool SelectStartLevelFromEnvironment() {
+    const char* name = std::getenv("QUORVEL_LEVEL");
+    if (!name || !*name) return true;
+    if (TheApplicationGame->SelectStartLevel(name)) return true;
+    std::string known;
+    for (const std::string& level : TheApplicationGame->LevelNames()) known += (known.empty() ? "" : ", ") + level;
+    std::fprintf(stderr, "quorvel: QUORVEL_LEVEL=%s names no level of the game (%s)\n", name,
+                 known.empty() ? "it has none" : ("levels: " + known).c_str());
+    return false;
+}
+
+// The game object with its levels and tables, the screen effects and the
+// debug drawing go (at the shut-down, and when a start-up is given up).
+void ReleaseGame() {
+    if (TheApplicationGame) {
+        TheApplicationGame->ClearLevels();
+        TheApplicationGame->FreeDefinitionTables();
+        delete TheApplicationGame;
+        TheApplicationGame = nullptr;
+    }
+    FreeFunctionTables();
+    DeleteScreenEffects();
+    delete TheDebugDraw;
+    TheDebugDraw = nullptr;
+}
+
+// A start-up given up after the game was made: everything it set up goes again.
+void AbandonStartup() {
+    ReleaseGame();
+    ShutdownGraphics();
+    if (platform::Video().HasMainWindow()) platform::Video().DestroyMainWindow();
+    InstanceMutex.Release();
+}
+
 }  // namespace
 
 void SwitchApplicationLevel(bool firstSwitch) {
@@ -148,16 +185,7 @@ void Shutdown(const RunSwitches& options) {
     // Worker threads end before the objects they reach are destroyed.
     if (TheApplicationGame) TheApplicationGame->JoinWorkerThreads();
     Network().CloseSession();
-    if (TheApplicationGame) {
-        TheApplicationGame->ClearLevels();
-        TheApplicationGame->FreeDefinitionTables();
-        delete TheApplicationGame;
-        TheApplicationGame = nullptr;
-    }
-    FreeFunctionTables();
-    DeleteScreenEffects();
-    delete TheDebugDraw;
-    TheDebugDraw = nullptr;
+    ReleaseGame();
     if (!options.pngPath.empty()) {
         const platform::VideoDevice* video = platform::CurrentVideoDevice();
         const platform::Surface* last = video ? video->LastPresentedImage() : nullptr;
@@ -328,6 +356,11 @@ bool StartApplication(const std::vector<std::string>& arguments, int* exitCode) 
     CreateScreenEffects();
     TheDebugDraw = new DebugDraw();
     TheApplicationGame->SelectFirstLevel();
+    if (!SelectStartLevelFromEnvironment()) {
+        AbandonStartup();
+        *exitCode = 2;
+        return false;
+    }
     // The keyboard, then the mouse, kept inside the client area (the picture's size).
     OpenInputDevices(Rect{0, 0, static_cast<std::int32_t>(ScreenWidth), static_cast<std::int32_t>(ScreenHeight)});
     if (GameCallbacks.OnEngineReady) GameCallbacks.OnEngineReady();

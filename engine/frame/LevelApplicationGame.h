@@ -15,6 +15,8 @@ public:
     ~LevelApplicationGame() override;
 
     void SelectFirstLevel() override;
+    bool SelectStartLevel(const std::string& name) override;
+    std::vector<std::string> LevelNames() const override;
     bool IsLevelChangePending() const override;
     void UnloadCurrentLevel() override;
     void StopRecording() override;

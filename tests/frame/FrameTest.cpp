@@ -4,6 +4,7 @@
 // the frame-rate text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <functional>
@@ -294,6 +295,26 @@ TEST_F(FrameTest, EscQuitsWhilePaused) {
     RunFrame();
     // The main loop ends at its next pass.
     EXPECT_EQ(QuitRequested, 1);
+}
+
+// A sprite whose local variables have no behaviour stops visiting them;
+// a variable handed out and given a behaviour runs from the next frame on.
+TEST_F(FrameTest, SpriteVariablesGivenABehaviourRunAgain) {
+    Map* a = AddMaster("A");
+    Sprite* s = AddSprite("s", a, 0, 0);
+    RunFrame();
+    RunFrame();
+    EXPECT_EQ(s->variablesIdle, 1);
+    Log.clear();
+    Variable* v = s->GetVariable(3);
+    ASSERT_NE(v, nullptr);
+    v->SetName("local");
+    v->behavior.AddFunction(0, 1);
+    RunFrame();
+    EXPECT_EQ(Log, (std::vector<std::string>{"map:A", "var:local", "sprite:s"}));
+    EXPECT_EQ(s->variablesIdle, 0);
+    RunFrame();
+    EXPECT_EQ(std::count(Log.begin(), Log.end(), "var:local"), 2) << "it stays awake while it has a behaviour";
 }
 
 TEST_F(FrameTest, SpritesMarkedByTheirBehaviourAreRemovedAndNotDrawn) {

@@ -190,4 +190,17 @@ public:
     platform::Surface* savedBack = nullptr;
 };
 
+// A level of one master map over the bitmap (a bitmap of the Installed
+// world's table), the size of its view, made the current level.
+inline std::unique_ptr<GameNode> MasterMapLevel(int width, int height, const char* mapName, const char* bitmap) {
+    auto level = std::make_unique<GameNode>();
+    CurrentLevel = level.get();
+    level->SetWorldWidth(width);
+    level->SetWorldHeight(height);
+    level->viewPort.SetViewWidth(width);
+    level->viewPort.SetViewHeight(height);
+    level->AddMap(new Map(mapName, bitmap, kMapMaster, 0, 0, 0, 0, 0, 0, 0, 0));
+    return level;
+}
+
 }  // namespace level_world

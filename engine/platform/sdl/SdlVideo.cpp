@@ -154,8 +154,7 @@ ModeResult SdlVideo::SetMode(std::int32_t width, std::int32_t height, std::int32
         ReleaseMode();
         return ModeResult::Unsupported;
     }
-    ramp_ = GammaRamp16::Identity();
-    rampIsIdentity_ = true;
+    gamma_ = GammaTable(GammaRamp16::Identity());
     lost_ = false;
     return ModeResult::Ok;
 }
@@ -178,9 +177,9 @@ PresentResult SdlVideo::Present(const Surface& back) {
         return PresentResult::SurfaceLost;
     }
     const std::uint32_t* pixels = back.Pixels();
-    if (!rampIsIdentity_) {
+    if (!gamma_.IsIdentity()) {
         staging_.resize(static_cast<std::size_t>(back.Width()) * back.Height());
-        for (std::size_t i = 0; i < staging_.size(); ++i) staging_[i] = ApplyGamma(ramp_, pixels[i]);
+        gamma_.Apply(pixels, staging_.data(), staging_.size());
         pixels = staging_.data();
     }
     const SDL_Rect area{0, 0, std::min(back.Width(), width_), std::min(back.Height(), height_)};
@@ -195,9 +194,7 @@ PresentResult SdlVideo::Present(const Surface& back) {
 
 void SdlVideo::SetGammaRamp(const GammaRamp16& ramp) {
     if (!HasGammaControl()) return;
-    ramp_ = ramp;
-    const GammaRamp16 identity = GammaRamp16::Identity();
-    rampIsIdentity_ = std::memcmp(&ramp, &identity, sizeof ramp) == 0;
+    gamma_ = GammaTable(ramp);
 }
 
 void SdlVideo::Pump() {

@@ -78,8 +78,7 @@ private:
     bool lost_ = false;
     bool modal_ = false;
     std::uint64_t presentCount_ = 0;
-    GammaRamp16 ramp_ = GammaRamp16::Identity();
-    bool rampIsIdentity_ = true;
+    GammaTable gamma_{GammaRamp16::Identity()};
     std::vector<std::uint32_t> staging_;
     std::deque<WindowEvent> events_;
     std::unique_ptr<SdlFileDialogs> dialogs_;
