@@ -41,6 +41,8 @@ public:
     const char* GetFile() const { return file_.c_str(); }
 
     bool HasBuffer() const { return buffer_ != 0; }
+    // The sound device's buffer (0 for none).
+    std::uint32_t GetBufferId() const { return buffer_; }
     bool IsPlaying() const;
     std::uint32_t BufferBytes() const;
     std::uint32_t PlayCursor() const;

@@ -10,6 +10,8 @@
 #include "tools/formats/SceneFileCodec.h"
 #include "tools/kelc/ArtSource.h"
 #include "tools/kelc/GameSource.h"
+#include "tools/kelc/MusicSource.h"
+#include "tools/kelc/OutputFile.h"
 #include "tools/kelc/SceneSource.h"
 #include "tools/kelc/SoundSource.h"
 
@@ -25,19 +27,6 @@ bool LoadGame(const std::string& source, GameSource* game, std::string* report) 
     if (!diag.HasErrors()) ValidateGameRules(*game, diag);
     *report += diag.Text();
     return !diag.HasErrors();
-}
-
-// Writes a file only when its bytes change, so the build does not re-embed
-// what stayed the same.
-bool WriteIfChanged(const std::string& path, const std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (in) {
-        std::string old((std::istreambuf_iterator<char>(in)), {});
-        if (old == text) return true;
-    }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    return static_cast<bool>(out.flush());
 }
 
 // A manifest line, after a comment with the file's size and checksum: the
@@ -123,6 +112,7 @@ bool BuildContent(const std::string& contentDir, const std::string& outDir, std:
     fs::create_directories(fs::path(outDir) / "scenes", ec);
     fs::create_directories(fs::path(outDir) / "bitmaps", ec);
     fs::create_directories(fs::path(outDir) / "sounds", ec);
+    fs::create_directories(fs::path(outDir) / "music", ec);
     std::string manifest = "# Made by kelc from " + contentDir + ": TYPE NAME PATH\n";
     bool ok = true;
 
@@ -168,6 +158,22 @@ bool BuildContent(const std::string& contentDir, const std::string& outDir, std:
         }
     }
 
+    MusicSource music;
+    const fs::path musicSource = fs::path(contentDir) / "music.yaml";
+    if (fs::exists(musicSource)) {
+        music = ReadMusicSource(musicSource.string(), diag);
+        if (!diag.HasErrors()) {
+            for (const MusicPiece& piece : music.pieces) {
+                const std::string path = (fs::path(outDir) / "music" / (piece.name + ".mid")).string();
+                if (!WriteMidiFile(piece, path, &error)) {
+                    diag.Error(piece.at, error);
+                    continue;
+                }
+                manifest += ManifestLine("midi", piece.name, path);
+            }
+        }
+    }
+
     // Every level of the game file whose source exists becomes a scene file.
     std::map<std::string, std::string> levelSources;
     std::string levels;  // the levels' faults
@@ -187,7 +193,8 @@ bool BuildContent(const std::string& contentDir, const std::string& outDir, std:
         // of every level.
         Diagnostics levelDiag;
         SceneSource scene = ReadSceneSource(path, levelDiag);
-        if (!levelDiag.HasErrors()) ValidateSceneFile(scene, SceneContext{&game, &art, &sounds}, levelDiag);
+        if (!levelDiag.HasErrors())
+            ValidateSceneFile(scene, SceneContext{&game, &art, &sounds, &music}, levelDiag);
         if (levelDiag.HasErrors()) {
             levels += levelDiag.Text();
             continue;
@@ -203,7 +210,8 @@ bool BuildContent(const std::string& contentDir, const std::string& outDir, std:
     *report += diag.Text() + levels;
     if (diag.HasErrors() || !levels.empty()) ok = false;
 
-    if (ok && !WriteIfChanged((fs::path(outDir) / "content.manifest").string(), manifest)) {
+    if (ok && !WriteFileIfChanged((fs::path(outDir) / "content.manifest").string(),
+                                  std::vector<std::uint8_t>(manifest.begin(), manifest.end()), nullptr)) {
         *report += outDir + "/content.manifest: cannot write\n";
         ok = false;
     }

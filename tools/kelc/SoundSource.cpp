@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 
+#include "tools/kelc/OutputFile.h"
 #include "tools/kelc/SourceFields.h"
 
 namespace kelc {
@@ -167,19 +168,7 @@ std::vector<std::uint8_t> EncodeWave(const std::vector<std::uint8_t>& samples) {
 }
 
 bool WriteWaveFile(const SoundRecipe& recipe, const std::string& path, std::string* error) {
-    std::vector<std::uint8_t> bytes = EncodeWave(Synthesise(recipe));
-    std::ifstream in(path, std::ios::binary);
-    if (in) {
-        std::vector<std::uint8_t> old((std::istreambuf_iterator<char>(in)), {});
-        if (old == bytes) return true;
-    }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) {
-        *error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return WriteFileIfChanged(path, EncodeWave(Synthesise(recipe)), error);
 }
 
 }  // namespace kelc
