@@ -3,7 +3,7 @@
 // a name without a sound gives.
 #include <gtest/gtest.h>
 
-#include "engine/audio/AudioServices.h"
+#include "engine/core/AudioServices.h"
 #include "engine/core/EngineGlobals.h"
 #include "engine/platform/MidiPiece.h"
 #include "support/TempDir.h"
