@@ -109,8 +109,8 @@ bool MidiFile::LoadPiece(String* why) {
 }
 
 void MidiFile::SetStartTick(std::uint32_t tick) {
-    // A point at or after the end is no point to go on from.
-    startTick_ = tick < lastTick_ ? tick : 0;
+    // A point after the end is no point to go on from.
+    startTick_ = tick <= lastTick_ ? tick : 0;
 }
 
 std::uint32_t MidiFile::Tick() const {

@@ -217,7 +217,8 @@ void StreamedSound::Load(Stream& s) {
     ending_ = ending && !loop_ ? 1 : 0;
     const std::uint32_t dataBytes = wave_.DataBytes();
     std::uint32_t position = kept;
-    if (loop_)
+    // Past the data's end, a looping stream is as far into its data again.
+    if (loop_ && kept > dataBytes)
         position = dataBytes ? kept % dataBytes : 0;
     else
         position = std::min(kept, dataBytes);

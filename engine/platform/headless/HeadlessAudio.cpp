@@ -59,11 +59,11 @@ void HeadlessAudio::MixFrames(std::uint64_t frames) {
             const std::uint64_t held = kept_.size() / 2;
             kept_.resize(static_cast<std::size_t>(2 * std::min(keepFrames, std::max(needed, 2 * held))));
         }
-        for (std::uint32_t i = 0; i < n; ++i) {
-            const std::size_t at = static_cast<std::size_t>((mixed_ + i) % keepFrames) * 2;
-            kept_[at] = chunk_[2 * i];
-            kept_[at + 1] = chunk_[2 * i + 1];
-        }
+        // Into the ring of kept frames, in at most two runs.
+        const auto at = static_cast<std::size_t>(mixed_ % keepFrames);
+        const std::size_t first = std::min<std::size_t>(n, static_cast<std::size_t>(keepFrames) - at);
+        std::memcpy(kept_.data() + 2 * at, chunk_.data(), first * 2 * sizeof(std::int16_t));
+        std::memcpy(kept_.data(), chunk_.data() + 2 * first, (n - first) * 2 * sizeof(std::int16_t));
         mixed_ += n;
         frames -= n;
     }
