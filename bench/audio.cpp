@@ -23,48 +23,45 @@ std::vector<std::uint8_t> Tone(std::size_t bytes, int seed) {
     return b;
 }
 
-void Report(benchmark::State& state) {
-    state.counters["realtime"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
-}
-
-// The game's own format: 8-bit mono at 22,050 Hz, half-second sounds
-// looping, at volumes and pans of their own.
-void BM_MixGameSounds(benchmark::State& state) {
-    platform::AudioMixer mixer;
-    const platform::PcmFormat format{1, 8, 22050, 22050, 1};
-    for (int i = 0; i < state.range(0); ++i) {
-        const std::vector<std::uint8_t> tone = Tone(11025, i);
-        const auto id = mixer.CreateBuffer(format, static_cast<std::uint32_t>(tone.size()));
-        mixer.Write(id, 0, tone.data(), static_cast<std::uint32_t>(tone.size()));
-        mixer.SetVolume(id, -100 * (i % 10));
-        mixer.SetPan(id, (i % 5 - 2) * 1000);
-        mixer.Play(id, true);
-    }
+// Mixes a second per iteration; the "realtime" counter is iterations a second.
+void MixSeconds(benchmark::State& state, platform::AudioMixer& mixer) {
     std::vector<std::int16_t> out(2 * kSecond);
     for (auto _ : state) {
         mixer.Render(out.data(), kSecond);
         benchmark::DoNotOptimize(out.data());
     }
-    Report(state);
+    state.counters["realtime"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// state.range(0) looping sounds of that format and length, at volumes and
+// pans of their own when `spread`.
+void PlaySounds(benchmark::State& state, platform::AudioMixer& mixer, const platform::PcmFormat& format,
+                std::size_t bytes, bool spread) {
+    for (int i = 0; i < state.range(0); ++i) {
+        const std::vector<std::uint8_t> tone = Tone(bytes, i);
+        const auto id = mixer.CreateBuffer(format, static_cast<std::uint32_t>(tone.size()));
+        mixer.Write(id, 0, tone.data(), static_cast<std::uint32_t>(tone.size()));
+        if (spread) {
+            mixer.SetVolume(id, -100 * (i % 10));
+            mixer.SetPan(id, (i % 5 - 2) * 1000);
+        }
+        mixer.Play(id, true);
+    }
+}
+
+// The game's own format: 8-bit mono at 22,050 Hz, half-second sounds.
+void BM_MixGameSounds(benchmark::State& state) {
+    platform::AudioMixer mixer;
+    PlaySounds(state, mixer, platform::PcmFormat{1, 8, 22050, 22050, 1}, 11025, true);
+    MixSeconds(state, mixer);
 }
 BENCHMARK(BM_MixGameSounds)->Arg(8)->Arg(32)->Arg(128)->Unit(benchmark::kMillisecond);
 
 // 16-bit stereo at 44,100 Hz, the heaviest format per sample.
 void BM_MixStereoSounds(benchmark::State& state) {
     platform::AudioMixer mixer;
-    const platform::PcmFormat format{2, 16, 44100, 176400, 4};
-    for (int i = 0; i < state.range(0); ++i) {
-        const std::vector<std::uint8_t> tone = Tone(88200, i);
-        const auto id = mixer.CreateBuffer(format, static_cast<std::uint32_t>(tone.size()));
-        mixer.Write(id, 0, tone.data(), static_cast<std::uint32_t>(tone.size()));
-        mixer.Play(id, true);
-    }
-    std::vector<std::int16_t> out(2 * kSecond);
-    for (auto _ : state) {
-        mixer.Render(out.data(), kSecond);
-        benchmark::DoNotOptimize(out.data());
-    }
-    Report(state);
+    PlaySounds(state, mixer, platform::PcmFormat{2, 16, 44100, 176400, 4}, 88200, false);
+    MixSeconds(state, mixer);
 }
 BENCHMARK(BM_MixStereoSounds)->Arg(8)->Arg(32)->Arg(128)->Unit(benchmark::kMillisecond);
 
@@ -98,12 +95,7 @@ void BM_MixMidiPiece(benchmark::State& state) {
         p.SetRepeats(1000000);
         p.Play();
     });
-    std::vector<std::int16_t> out(2 * kSecond);
-    for (auto _ : state) {
-        mixer.Render(out.data(), kSecond);
-        benchmark::DoNotOptimize(out.data());
-    }
-    Report(state);
+    MixSeconds(state, mixer);
 }
 BENCHMARK(BM_MixMidiPiece)->Unit(benchmark::kMillisecond);
 

@@ -7,23 +7,8 @@
 
 KEL_DEFINE_CLASS(Sound, "Sound")
 
-namespace {
-// A buffer that is lost again at once is given up after this many plays.
-constexpr int kPlayTries = 3;
-}  // namespace
-
 Sound::Sound(const char* name, const char* file, std::uint8_t loop, std::int32_t restartPercent)
     : SoundBase(name, file, loop, 0), restartPercent_(std::clamp(restartPercent, 0, 100)) {}
-
-void Sound::PlayBuffer() {
-    platform::AudioMixer* m = Mixer();
-    for (int attempt = 0; attempt < kPlayTries; ++attempt) {
-        if (m->Play(buffer_, loop_ != 0) != platform::BufferResult::Lost) return;
-        RewindData();
-        if (!RestoreIfLost()) return;
-        FillWholeBuffer();
-    }
-}
 
 void Sound::Play() {
     platform::AudioMixer* m = Mixer();
@@ -36,13 +21,13 @@ void Sound::Play() {
         if (cursor >= threshold) {
             m->Stop(buffer_);
             m->SetPosition(buffer_, 0);
-            PlayBuffer();
+            PlayRestoring(loop_ != 0);
         }
         return;
     }
     ForgetFinishedStart();
     if (!m->SetPosition(buffer_, startPosition_)) m->SetPosition(buffer_, 0);
-    PlayBuffer();
+    PlayRestoring(loop_ != 0);
 }
 
 void Sound::Stop() {
@@ -53,9 +38,7 @@ void Sound::Stop() {
     m->SetPosition(buffer_, 0);
 }
 
-void Sound::RefillIfLost() {
-    if (!IsLost() || !HasBuffer()) return;
-    if (!RestoreIfLost()) return;
+void Sound::RefillAfterLoss() {
     RewindData();
     FillWholeBuffer();
 }

@@ -21,12 +21,11 @@ public:
     void Play() override;
     // Stops; the next play starts from the start.
     void Stop() override;
-    void RefillIfLost() override;
+    // The whole data again.
+    void RefillAfterLoss() override;
 
     std::int32_t GetRestartPercent() const { return restartPercent_; }
 
 private:
-    void PlayBuffer();
-
     std::int32_t restartPercent_ = 0;
 };

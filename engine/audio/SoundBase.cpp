@@ -130,6 +130,21 @@ bool SoundBase::RestoreIfLost() {
     return false;
 }
 
+void SoundBase::RefillIfLost() {
+    if (HasBuffer() && IsLost() && RestoreIfLost()) RefillAfterLoss();
+}
+
+void SoundBase::PlayRestoring(bool looping) {
+    // A buffer lost again at once is given up after a few plays.
+    constexpr int kPlayTries = 3;
+    platform::AudioMixer* m = Mixer();
+    for (int attempt = 0; m && attempt < kPlayTries; ++attempt) {
+        if (m->Play(buffer_, looping) != platform::BufferResult::Lost) return;
+        if (!RestoreIfLost()) return;
+        RefillAfterLoss();
+    }
+}
+
 void SoundBase::FillWholeBuffer() {
     platform::AudioMixer* m = Mixer();
     if (!m) return;

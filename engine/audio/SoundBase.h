@@ -61,7 +61,7 @@ public:
     // A playing sound keeps its cursor as its start, stops and is marked.
     void PauseIfPlaying();
     // A lost buffer is restored and refilled.
-    virtual void RefillIfLost() { RestoreIfLost(); }
+    void RefillIfLost();
     // A marked sound plays again and loses its mark.
     void ResumeIfPaused();
 
@@ -77,6 +77,12 @@ protected:
     void StopKeepingCursor();
     // A bounded number of tries; false when the buffer stays lost.
     bool RestoreIfLost();
+    // What a restored buffer needs to hold what it held: a sound's whole
+    // data, a stream's staging copy.
+    virtual void RefillAfterLoss() {}
+    // Plays from the buffer's cursor; a buffer lost meanwhile is restored,
+    // refilled and played again (a few times at most).
+    void PlayRestoring(bool looping);
     // Silence over the whole buffer, then as much data as fits from the
     // current data position.
     void FillWholeBuffer();

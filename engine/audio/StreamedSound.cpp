@@ -8,10 +8,6 @@
 
 KEL_DEFINE_CLASS(StreamedSound, "StreamedSound")
 
-namespace {
-constexpr int kPlayTries = 3;
-}  // namespace
-
 StreamedSound::StreamedSound(const char* name, const char* file, std::uint8_t loop) : SoundBase(name, file, loop, 1) {
     if (!HasBuffer()) return;
     halfSize_ = BufferBytes() / 2;
@@ -54,21 +50,12 @@ void StreamedSound::Restage() {
         m->Write(buffer_, 0, staging_.data(), static_cast<std::uint32_t>(staging_.size()));
 }
 
-void StreamedSound::PlayLooping() {
-    platform::AudioMixer* m = Mixer();
-    for (int attempt = 0; attempt < kPlayTries; ++attempt) {
-        // The buffer always loops; `loop` decides about the data.
-        if (m->Play(buffer_, true) != platform::BufferResult::Lost) return;
-        if (!RestoreIfLost()) return;
-        Restage();
-    }
-}
-
 void StreamedSound::Play() {
     platform::AudioMixer* m = Mixer();
     if (!m || (m->Status(buffer_) & platform::kBufferPlaying)) return;
     if (!m->SetPosition(buffer_, startPosition_)) m->SetPosition(buffer_, 0);
-    PlayLooping();
+    // The buffer always loops; `loop` decides about the data.
+    PlayRestoring(true);
 }
 
 void StreamedSound::Stop() {
@@ -81,10 +68,7 @@ void StreamedSound::Stop() {
     RefillFromStart();
 }
 
-void StreamedSound::RefillIfLost() {
-    if (!HasBuffer() || !IsLost()) return;
-    if (RestoreIfLost()) Restage();
-}
+void StreamedSound::RefillAfterLoss() { Restage(); }
 
 void StreamedSound::Update() {
     platform::AudioMixer* m = Mixer();

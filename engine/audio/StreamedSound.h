@@ -22,7 +22,8 @@ public:
     void Play() override;
     // Stops and goes back to the start of the data.
     void Stop() override;
-    void RefillIfLost() override;
+    // Staging again.
+    void RefillAfterLoss() override;
     // One refill step.
     void Update();
 
@@ -45,7 +46,6 @@ private:
     // Staging as the buffer held it when the record was saved, from the data
     // position and where the cursor was.
     void RebuildFromRecord();
-    void PlayLooping();
 
     std::uint32_t lastCursor_ = 0;
     std::uint32_t halfSize_ = 0;

@@ -92,132 +92,110 @@ void AudioMixer::DestroyBuffer(BufferId id) {
 }
 
 std::uint32_t AudioMixer::BufferBytes(BufferId id) {
-    Use();
-    std::lock_guard<std::mutex> lock(mutex_);
-    Buffer* b = Find(id);
-    return b ? static_cast<std::uint32_t>(b->bytes.size()) : 0;
+    return OnBuffer(id, 0u, [](Buffer& b) { return static_cast<std::uint32_t>(b.bytes.size()); });
 }
 
 BufferResult AudioMixer::Write(BufferId id, std::uint32_t offset, const void* data, std::uint32_t size) {
-    Use();
-    std::lock_guard<std::mutex> lock(mutex_);
-    Buffer* b = Find(id);
-    if (!b) return BufferResult::Invalid;
-    if (b->lost) return BufferResult::Lost;
-    if (offset > b->bytes.size() || size > b->bytes.size() - offset) return BufferResult::Invalid;
-    if (size) std::memcpy(b->bytes.data() + offset, data, size);
-    return BufferResult::Ok;
+    return OnBuffer(id, BufferResult::Invalid, [&](Buffer& b) {
+        if (b.lost) return BufferResult::Lost;
+        if (offset > b.bytes.size() || size > b.bytes.size() - offset) return BufferResult::Invalid;
+        if (size) std::memcpy(b.bytes.data() + offset, data, size);
+        return BufferResult::Ok;
+    });
 }
 
 bool AudioMixer::Read(BufferId id, std::uint32_t offset, void* out, std::uint32_t size) {
-    Use();
-    std::lock_guard<std::mutex> lock(mutex_);
-    Buffer* b = Find(id);
-    if (!b || offset > b->bytes.size() || size > b->bytes.size() - offset) return false;
-    if (size) std::memcpy(out, b->bytes.data() + offset, size);
-    return true;
+    return OnBuffer(id, false, [&](Buffer& b) {
+        if (offset > b.bytes.size() || size > b.bytes.size() - offset) return false;
+        if (size) std::memcpy(out, b.bytes.data() + offset, size);
+        return true;
+    });
 }
 
 BufferResult AudioMixer::Play(BufferId id, bool looping) {
-    Use();
-    std::lock_guard<std::mutex> lock(mutex_);
-    Buffer* b = Find(id);
-    if (!b) return BufferResult::Invalid;
-    if (b->lost) return BufferResult::Lost;
-    b->looping = looping;
-    b->playing = true;
-    b->ended = false;
-    return BufferResult::Ok;
+    return OnBuffer(id, BufferResult::Invalid, [&](Buffer& b) {
+        if (b.lost) return BufferResult::Lost;
+        b.looping = looping;
+        b.playing = true;
+        b.ended = false;
+        return BufferResult::Ok;
+    });
 }
 
 bool AudioMixer::Stop(BufferId id) {
-    Use();
-    std::lock_guard<std::mutex> lock(mutex_);
-    Buffer* b = Find(id);
-    if (!b) return false;
-    b->playing = false;
-    b->ended = false;
-    return true;
+    return OnBuffer(id, false, [](Buffer& b) {
+        b.playing = false;
+        b.ended = false;
+        return true;
+    });
 }
 
 bool AudioMixer::SetPosition(BufferId id, std::uint32_t offset) {
-    Use();
-    std::lock_guard<std::mutex> lock(mutex_);
-    Buffer* b = Find(id);
-    if (!b || offset >= b->bytes.size()) return false;
-    const std::uint32_t frame = std::min(offset / b->format.blockAlign, b->frames - 1);
-    b->position = static_cast<std::uint64_t>(frame) << 32;
-    b->ended = false;
-    return true;
+    return OnBuffer(id, false, [&](Buffer& b) {
+        if (offset >= b.bytes.size()) return false;
+        const std::uint32_t frame = std::min(offset / b.format.blockAlign, b.frames - 1);
+        b.position = static_cast<std::uint64_t>(frame) << 32;
+        b.ended = false;
+        return true;
+    });
 }
 
 bool AudioMixer::GetPosition(BufferId id, std::uint32_t* play, std::uint32_t* write) {
-    Use();
-    std::lock_guard<std::mutex> lock(mutex_);
-    Buffer* b = Find(id);
-    if (!b) return false;
-    const std::uint32_t cursor = b->Cursor();
-    if (play) *play = cursor;
-    if (write) {
-        // A hundredth of a second ahead while playing.
-        std::uint32_t ahead = 0;
-        if (b->playing) ahead = std::max<std::uint32_t>(1, b->format.samplesPerSecond / 100) * b->format.blockAlign;
-        const std::uint32_t size = static_cast<std::uint32_t>(b->bytes.size()) / b->format.blockAlign * b->format.blockAlign;
-        *write = static_cast<std::uint32_t>((static_cast<std::uint64_t>(cursor) + ahead) % size);
-    }
-    return true;
+    return OnBuffer(id, false, [&](Buffer& b) {
+        const std::uint32_t cursor = b.Cursor();
+        if (play) *play = cursor;
+        if (write) {
+            // A hundredth of a second ahead while playing.
+            std::uint32_t ahead = 0;
+            if (b.playing) ahead = std::max<std::uint32_t>(1, b.format.samplesPerSecond / 100) * b.format.blockAlign;
+            const std::uint32_t size = b.frames * b.format.blockAlign;
+            *write = static_cast<std::uint32_t>((static_cast<std::uint64_t>(cursor) + ahead) % size);
+        }
+        return true;
+    });
 }
 
 std::uint32_t AudioMixer::Status(BufferId id) {
-    Use();
-    std::lock_guard<std::mutex> lock(mutex_);
-    Buffer* b = Find(id);
-    if (!b) return 0;
-    std::uint32_t s = 0;
-    if (b->playing) s |= kBufferPlaying;
-    if (b->playing && b->looping) s |= kBufferLooping;
-    if (b->lost) s |= kBufferLost;
-    if (b->ended) s |= kBufferEnded;
-    return s;
+    return OnBuffer(id, 0u, [](Buffer& b) {
+        std::uint32_t s = 0;
+        if (b.playing) s |= kBufferPlaying;
+        if (b.playing && b.looping) s |= kBufferLooping;
+        if (b.lost) s |= kBufferLost;
+        if (b.ended) s |= kBufferEnded;
+        return s;
+    });
 }
 
 bool AudioMixer::Restore(BufferId id) {
-    Use();
-    std::lock_guard<std::mutex> lock(mutex_);
-    Buffer* b = Find(id);
-    if (!b) return false;
-    b->lost = false;
-    return true;
+    return OnBuffer(id, false, [](Buffer& b) {
+        b.lost = false;
+        return true;
+    });
 }
 
 bool AudioMixer::SetVolume(BufferId id, std::int32_t v) {
-    Use();
-    std::lock_guard<std::mutex> lock(mutex_);
-    Buffer* b = Find(id);
-    if (!b) return false;
-    b->volume = std::clamp(v, -10000, 0);
-    b->UpdateGains();
-    return true;
+    return OnBuffer(id, false, [&](Buffer& b) {
+        b.volume = std::clamp(v, -10000, 0);
+        b.UpdateGains();
+        return true;
+    });
 }
 
 bool AudioMixer::SetPan(BufferId id, std::int32_t pan) {
-    Use();
-    std::lock_guard<std::mutex> lock(mutex_);
-    Buffer* b = Find(id);
-    if (!b) return false;
-    b->pan = std::clamp(pan, -10000, 10000);
-    b->UpdateGains();
-    return true;
+    return OnBuffer(id, false, [&](Buffer& b) {
+        b.pan = std::clamp(pan, -10000, 10000);
+        b.UpdateGains();
+        return true;
+    });
 }
 
 bool AudioMixer::SetFrequency(BufferId id, std::uint32_t hz) {
-    Use();
-    std::lock_guard<std::mutex> lock(mutex_);
-    Buffer* b = Find(id);
-    if (!b || (hz != 0 && (hz < 100 || hz > 200000))) return false;
-    b->frequency = hz;
-    b->UpdateStep();
-    return true;
+    return OnBuffer(id, false, [&](Buffer& b) {
+        if (hz != 0 && (hz < 100 || hz > 200000)) return false;
+        b.frequency = hz;
+        b.UpdateStep();
+        return true;
+    });
 }
 
 void AudioMixer::LoseAllBuffers() {

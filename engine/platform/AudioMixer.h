@@ -121,6 +121,14 @@ private:
     struct Buffer;
     void Use();
     Buffer* Find(BufferId id);
+    // f(buffer) with the mixer locked, or `none` when no buffer has the id.
+    template <class R, class F>
+    R OnBuffer(BufferId id, R none, F&& f) {
+        Use();
+        std::lock_guard<std::mutex> lock(mutex_);
+        Buffer* b = Find(id);
+        return b ? f(*b) : none;
+    }
     void MixBuffer(Buffer& b, float* acc, std::uint32_t frames);
 
     std::function<void()> beforeUse_;

@@ -14,6 +14,10 @@ namespace {
 
 using namespace kelc;
 
+void Write(const TempDir& dir, const std::string& name, const std::string& text) {
+    dir.Write(name, std::vector<unsigned char>(text.begin(), text.end()));
+}
+
 TEST(MusicSource, NotesAreReadAsPitchesAndTicks) {
     std::vector<MusicNote> notes;
     std::string error;
@@ -39,17 +43,13 @@ TEST(MusicSource, NotesAreReadAsPitchesAndTicks) {
 
 TEST(MusicSource, APieceBecomesAFileThatTheEngineReadsWhole) {
     TempDir dir;
-    dir.Write("music.yaml", std::vector<unsigned char>(
-        [] {
-            const std::string s =
-                "pieces:\n"
-                "  - name: TUNE\n"
-                "    tempo: 100\n"
-                "    tracks:\n"
-                "      - {program: 9, notes: \"C5/1 E5/1 r/2 C5+E5+G5/2\"}\n"
-                "      - {program: 33, channel: 1, velocity: 70, volume: 90, notes: \"C3/4 G2/4\"}\n";
-            return std::vector<unsigned char>(s.begin(), s.end());
-        }()));
+    Write(dir, "music.yaml",
+          "pieces:\n"
+          "  - name: TUNE\n"
+          "    tempo: 100\n"
+          "    tracks:\n"
+          "      - {program: 9, notes: \"C5/1 E5/1 r/2 C5+E5+G5/2\"}\n"
+          "      - {program: 33, channel: 1, velocity: 70, volume: 90, notes: \"C3/4 G2/4\"}\n");
     Diagnostics diag;
     const MusicSource source = ReadMusicSource(dir / "music.yaml", diag);
     ASSERT_FALSE(diag.HasErrors()) << diag.Text();
@@ -70,16 +70,12 @@ TEST(MusicSource, APieceBecomesAFileThatTheEngineReadsWhole) {
     // The same piece makes the same bytes.
     EXPECT_EQ(EncodeMidi(source.pieces[0]), smf);
 
-    dir.Write("bad.yaml", std::vector<unsigned char>(
-        [] {
-            const std::string s =
-                "pieces:\n"
-                "  - {name: A, tempo: 5, tracks: [{notes: \"C4/1\"}]}\n"
-                "  - {name: a, tracks: [{channel: 16, notes: \"Q/1\"}]}\n"
-                "  - {name: B, tracks: []}\n"
-                "  - {name: C, tracks: [{notes: \"C4/1\", colour: 3}]}\n";
-            return std::vector<unsigned char>(s.begin(), s.end());
-        }()));
+    Write(dir, "bad.yaml",
+          "pieces:\n"
+          "  - {name: A, tempo: 5, tracks: [{notes: \"C4/1\"}]}\n"
+          "  - {name: a, tracks: [{channel: 16, notes: \"Q/1\"}]}\n"
+          "  - {name: B, tracks: []}\n"
+          "  - {name: C, tracks: [{notes: \"C4/1\", colour: 3}]}\n");
     Diagnostics bad;
     ReadMusicSource(dir / "bad.yaml", bad);
     const std::string text = bad.Text();

@@ -57,9 +57,7 @@ ArtSource ReadArtSource(const std::string& path, Diagnostics& diag) {
     if (!root) return out;
     if (!f.ExpectMap(root, "the art source")) return out;
     f.CheckKeys(root, {"templates", "bitmaps"});
-    Templates templates;
-    if (const YAML::Node t = root["templates"]; t && f.ExpectMap(t, "templates"))
-        for (auto kv = t.begin(); kv != t.end(); ++kv) templates[kv->first.Scalar()] = kv->second;
+    const Templates templates = ReadTemplates(f, root);
     std::set<std::string> names;
     ForEachRecord(f, templates, root["bitmaps"], "a bitmap", [&](const YAML::Node& n) {
         f.CheckKeys(n, {"name", "size", "background", "key", "draw", "for", "use"});

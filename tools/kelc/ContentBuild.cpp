@@ -44,6 +44,23 @@ std::string ManifestLine(const std::string& type, const std::string& name, const
            path + "\n";
 }
 
+// Writes each made item (a bitmap, sound or piece) as a file of the folder
+// and lists it in the manifest.
+template <class Item>
+void WriteEach(const std::vector<Item>& items, const fs::path& folder, const char* extension, const char* type,
+               bool (*write)(const Item&, const std::string&, std::string*), Diagnostics& diag,
+               std::string& manifest) {
+    for (const Item& item : items) {
+        const std::string path = (folder / (item.name + extension)).string();
+        std::string error;
+        if (!write(item, path, &error)) {
+            diag.Error(item.at, error);
+            continue;
+        }
+        manifest += ManifestLine(type, item.name, path);
+    }
+}
+
 }  // namespace
 
 ArtSource ReadAllArt(const std::string& contentDir, Diagnostics& diag) {
@@ -127,51 +144,25 @@ bool BuildContent(const std::string& contentDir, const std::string& outDir, std:
     }
     manifest += ManifestLine("RCDATA", "KELGAME", gameOut);
 
-    // Art and sounds first: the levels check their frames against the bitmaps.
+    // Art, sounds and music first: the levels check their frames against the
+    // bitmaps and their sounds against what is made.
     Diagnostics diag;
     ArtSource art = ReadAllArt(contentDir, diag);
-    {
-        if (!diag.HasErrors()) {
-            for (const BitmapRecipe& recipe : art.bitmaps) {
-                const std::string path = (fs::path(outDir) / "bitmaps" / (recipe.name + ".bmp")).string();
-                if (!WriteBitmapFile(recipe, path, &error)) {
-                    diag.Error(recipe.at, error);
-                    continue;
-                }
-                manifest += ManifestLine("BITMAP", recipe.name, path);
-            }
-        }
-    }
+    if (!diag.HasErrors())
+        WriteEach(art.bitmaps, fs::path(outDir) / "bitmaps", ".bmp", "BITMAP", &WriteBitmapFile, diag, manifest);
     SoundSource sounds;
     const fs::path soundSource = fs::path(contentDir) / "sounds.yaml";
     if (fs::exists(soundSource)) {
         sounds = ReadSoundSource(soundSource.string(), diag);
-        if (!diag.HasErrors()) {
-            for (const SoundRecipe& recipe : sounds.sounds) {
-                const std::string path = (fs::path(outDir) / "sounds" / (recipe.name + ".wav")).string();
-                if (!WriteWaveFile(recipe, path, &error)) {
-                    diag.Error(recipe.at, error);
-                    continue;
-                }
-                manifest += ManifestLine("WAVE", recipe.name, path);
-            }
-        }
+        if (!diag.HasErrors())
+            WriteEach(sounds.sounds, fs::path(outDir) / "sounds", ".wav", "WAVE", &WriteWaveFile, diag, manifest);
     }
-
     MusicSource music;
     const fs::path musicSource = fs::path(contentDir) / "music.yaml";
     if (fs::exists(musicSource)) {
         music = ReadMusicSource(musicSource.string(), diag);
-        if (!diag.HasErrors()) {
-            for (const MusicPiece& piece : music.pieces) {
-                const std::string path = (fs::path(outDir) / "music" / (piece.name + ".mid")).string();
-                if (!WriteMidiFile(piece, path, &error)) {
-                    diag.Error(piece.at, error);
-                    continue;
-                }
-                manifest += ManifestLine("midi", piece.name, path);
-            }
-        }
+        if (!diag.HasErrors())
+            WriteEach(music.pieces, fs::path(outDir) / "music", ".mid", "midi", &WriteMidiFile, diag, manifest);
     }
 
     // Every level of the game file whose source exists becomes a scene file.

@@ -150,9 +150,7 @@ MusicSource ReadMusicSource(const std::string& path, Diagnostics& diag) {
     if (!root) return out;
     if (!f.ExpectMap(root, "the music source")) return out;
     f.CheckKeys(root, {"templates", "pieces"});
-    Templates templates;
-    if (const YAML::Node t = root["templates"]; t && f.ExpectMap(t, "templates"))
-        for (auto kv = t.begin(); kv != t.end(); ++kv) templates[kv->first.Scalar()] = kv->second;
+    const Templates templates = ReadTemplates(f, root);
     std::set<std::string> names;
     ForEachRecord(f, templates, root["pieces"], "a piece", [&](const YAML::Node& n) {
         f.CheckKeys(n, {"name", "tempo", "tracks", "for", "use"});

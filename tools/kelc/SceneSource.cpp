@@ -580,9 +580,7 @@ SceneSource ReadSceneSource(const std::string& path, Diagnostics& diag) {
     if (!f.ExpectMap(root, "a level source")) return out;
     f.CheckKeys(root, {"templates", "graphics", "header", "sounds", "maps", "sprites", "texts", "plain_variables",
                        "particle_systems", "cursor"});
-    Templates templates;
-    if (const YAML::Node t = root["templates"]; t && f.ExpectMap(t, "templates"))
-        for (auto kv = t.begin(); kv != t.end(); ++kv) templates[kv->first.Scalar()] = kv->second;
+    const Templates templates = ReadTemplates(f, root);
     SceneFile& scene = out.scene;
 
     ReadGraphics(f, templates, root["graphics"], scene);

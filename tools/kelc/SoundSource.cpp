@@ -35,9 +35,7 @@ SoundSource ReadSoundSource(const std::string& path, Diagnostics& diag) {
     if (!root) return out;
     if (!f.ExpectMap(root, "the sound source")) return out;
     f.CheckKeys(root, {"templates", "sounds"});
-    Templates templates;
-    if (const YAML::Node t = root["templates"]; t && f.ExpectMap(t, "templates"))
-        for (auto kv = t.begin(); kv != t.end(); ++kv) templates[kv->first.Scalar()] = kv->second;
+    const Templates templates = ReadTemplates(f, root);
     std::set<std::string> names;
     ForEachRecord(f, templates, root["sounds"], "a sound", [&](const YAML::Node& n) {
         f.CheckKeys(n, {"name", "length_ms", "seed", "voices", "for", "use"});
