@@ -10,9 +10,11 @@
 namespace platform {
 namespace {
 
+// Never destroyed: the level's sounds may let go of their buffers late in
+// the process's exit, and the output must still be there for them.
 std::unique_ptr<AudioDevice>& Installed() {
-    static std::unique_ptr<AudioDevice> device;
-    return device;
+    static auto* device = new std::unique_ptr<AudioDevice>();
+    return *device;
 }
 
 }  // namespace
