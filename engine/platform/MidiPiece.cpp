@@ -17,6 +17,13 @@ constexpr double kBaseGain = 0.2;
 // Idle synthesisers kept with their bank loaded (loading one takes a while).
 constexpr std::size_t kIdleSynths = 4;
 
+// Renders a block into nothing: the synthesiser and its player act on what
+// they were told (a stop, a reset) only as they render.
+void Flush(fluid_synth_t* s) {
+    float scratch[2][64];
+    fluid_synth_write_float(s, 64, scratch[0], 0, 1, scratch[1], 0, 1);
+}
+
 bool IsFile(const std::string& path) {
     struct stat st {};
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -63,7 +70,11 @@ public:
     }
 
     void Give(fluid_synth_t* s) {
+        // Silent and at rest before another piece takes it: what still
+        // sounded is cut and run out, so no voice of this piece remains.
+        fluid_synth_all_sounds_off(s, -1);
         fluid_synth_system_reset(s);
+        Flush(s);
         fluid_synth_set_gain(s, static_cast<float>(kBaseGain));
         std::lock_guard<std::mutex> lock(mutex_);
         if (idle_.size() < kIdleSynths) {
@@ -120,6 +131,7 @@ MidiPiece::~MidiPiece() {
     if (!fluid_) return;
     if (fluid_->player) {
         fluid_player_stop(fluid_->player);
+        Flush(fluid_->synth);
         delete_fluid_player(fluid_->player);
     }
     if (fluid_->synth) Bank().Give(fluid_->synth);
@@ -136,8 +148,12 @@ void MidiPiece::Play() {
 }
 
 void MidiPiece::Stop() {
+    // The player stops as it next runs, and may start notes on the way: it
+    // runs once into nothing, then what sounds is cut.
     fluid_player_stop(fluid_->player);
+    Flush(fluid_->synth);
     fluid_synth_all_sounds_off(fluid_->synth, -1);
+    Flush(fluid_->synth);
 }
 
 bool MidiPiece::IsPlaying() const { return fluid_player_get_status(fluid_->player) == FLUID_PLAYER_PLAYING; }
