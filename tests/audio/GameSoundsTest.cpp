@@ -104,8 +104,10 @@ TEST(GameSounds, TheBuildCountdownTicksOnceASecondWhileItRuns) {
     }
     ASSERT_EQ(ticking, 4 * 60) << "\"clocktick\" never ran for four seconds";
     const std::uint64_t to = g.Now();
+    // A tick that starts just before the end is heard past it.
+    g.Passes(5);
     const std::vector<std::uint8_t> tick = WaveSamples("CLOCKTICK");
-    const auto onsets = Onsets(g.Audio(), tick, from, to);
+    const auto onsets = Onsets(g.Audio(), tick, from, to + 2 * tick.size());
     ASSERT_GE(onsets.size(), 3u);
     std::vector<std::pair<std::uint64_t, std::uint64_t>> spans;
     for (std::size_t i = 0; i < onsets.size(); ++i) {
