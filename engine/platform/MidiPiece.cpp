@@ -71,8 +71,10 @@ public:
 
     void Give(fluid_synth_t* s) {
         // Silent and at rest before another piece takes it: what still
-        // sounded is cut and run out, so no voice of this piece remains.
+        // sounds is cut (rendered before the reset, which would drop the
+        // cut), then the channels go back to their defaults.
         fluid_synth_all_sounds_off(s, -1);
+        Flush(s);
         fluid_synth_system_reset(s);
         Flush(s);
         fluid_synth_set_gain(s, static_cast<float>(kBaseGain));
@@ -130,8 +132,7 @@ std::unique_ptr<MidiPiece> MidiPiece::Load(std::span<const std::uint8_t> smf, st
 MidiPiece::~MidiPiece() {
     if (!fluid_) return;
     if (fluid_->player) {
-        fluid_player_stop(fluid_->player);
-        Flush(fluid_->synth);
+        Stop();
         delete_fluid_player(fluid_->player);
     }
     if (fluid_->synth) Bank().Give(fluid_->synth);
