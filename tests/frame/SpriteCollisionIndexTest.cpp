@@ -34,7 +34,7 @@ constexpr int kWidth = 640, kHeight = 480;
 // a circle inside; a tall thin box.
 enum Graphic : std::int32_t { kBox = 0, kShapes = 1, kThin = 2 };
 
-struct SpriteSpec {
+struct SpriteSetup {
     std::string name;
     float x = 0, y = 0;
     float dx = 0, dy = 0, speed = 0;
@@ -50,7 +50,7 @@ struct SpriteSpec {
 
 struct Case {
     const char* what;
-    std::vector<SpriteSpec> sprites;
+    std::vector<SpriteSetup> sprites;
 };
 
 std::map<std::string, std::function<void(Sprite&)>> Behaviours;
@@ -109,26 +109,26 @@ protected:
         Graphics();
         level = level_world::MasterMapLevel(kWidth, kHeight, "board", "BOARD");
         Behaviours.clear();
-        for (const SpriteSpec& spec : c.sprites) {
+        for (const SpriteSetup& setup : c.sprites) {
             auto* s = new Sprite();
-            s->SetName(spec.name.c_str());
+            s->SetName(setup.name.c_str());
             s->SetMap("board");
-            s->SetSpriteData(spec.graphic);
-            s->SetDisplayList(spec.list);
-            s->SetPriority(spec.priority);
-            s->SetPosition(spec.x, spec.y);
-            s->SetSpeed(spec.speed);
-            s->SetDirection(spec.dx, spec.dy, 0);
-            s->SetCollisionType(spec.collisionType);
-            s->SetCollidable(spec.collidable);
-            s->SetCollidesWithSprites(spec.collidesWithSprites);
-            s->SetCollidesInOwnDisplayList(spec.ownList);
-            s->SetPassThroughSprites(spec.passThrough);
-            s->SetBounce(spec.bounce);
-            s->SetInactive(spec.inactive);
-            if (spec.behaviour) {
+            s->SetSpriteData(setup.graphic);
+            s->SetDisplayList(setup.list);
+            s->SetPriority(setup.priority);
+            s->SetPosition(setup.x, setup.y);
+            s->SetSpeed(setup.speed);
+            s->SetDirection(setup.dx, setup.dy, 0);
+            s->SetCollisionType(setup.collisionType);
+            s->SetCollidable(setup.collidable);
+            s->SetCollidesWithSprites(setup.collidesWithSprites);
+            s->SetCollidesInOwnDisplayList(setup.ownList);
+            s->SetPassThroughSprites(setup.passThrough);
+            s->SetBounce(setup.bounce);
+            s->SetInactive(setup.inactive);
+            if (setup.behaviour) {
                 s->GetBehavior().AddFunction(0, 1);
-                Behaviours[spec.name] = spec.behaviour;
+                Behaviours[setup.name] = setup.behaviour;
             }
             ASSERT_TRUE(level->AddSprite(s));
         }
@@ -186,27 +186,27 @@ TEST_P(SpriteCollisionIndexTest, FramesGiveWhatTestingEveryPairGives) {
 
 // Sprites at rest stand in list 1, moving ones in list 0, so that each
 // meets the other kind (a step leaves out its own list).
-SpriteSpec At(const char* name, float x, float y) {
-    SpriteSpec s;
+SpriteSetup At(const char* name, float x, float y) {
+    SpriteSetup s;
     s.name = name;
     s.x = x;
     s.y = y;
     s.list = 1;
     return s;
 }
-SpriteSpec Moving(const char* name, float x, float y, float dx, float dy, float speed) {
-    SpriteSpec s = At(name, x, y);
+SpriteSetup Moving(const char* name, float x, float y, float dx, float dy, float speed) {
+    SpriteSetup s = At(name, x, y);
     s.list = 0;
     s.dx = dx;
     s.dy = dy;
     s.speed = speed;
     return s;
 }
-SpriteSpec InList(SpriteSpec s, std::int32_t list) {
+SpriteSetup InList(SpriteSetup s, std::int32_t list) {
     s.list = list;
     return s;
 }
-SpriteSpec Shaped(SpriteSpec s) {
+SpriteSetup Shaped(SpriteSetup s) {
     s.graphic = kShapes;
     s.collisionType = 0;
     return s;
@@ -214,12 +214,12 @@ SpriteSpec Shaped(SpriteSpec s) {
 
 // Sprites spread over the board in every list, moving every way, in both
 // modes, some passing through or bouncing; one is the cursor sprite.
-std::vector<SpriteSpec> Crowd() {
-    std::vector<SpriteSpec> crowd;
+std::vector<SpriteSetup> Crowd() {
+    std::vector<SpriteSetup> crowd;
     Random r;
     r.SetSeed(11);
     for (int i = 0; i < 70; ++i) {
-        SpriteSpec s = Moving(("crowd" + std::to_string(i)).c_str(), static_cast<float>(r.NextInt(kWidth - 40)),
+        SpriteSetup s = Moving(("crowd" + std::to_string(i)).c_str(), static_cast<float>(r.NextInt(kWidth - 40)),
                               static_cast<float>(r.NextInt(kHeight - 40)), static_cast<float>(r.NextInt(21) - 10),
                               static_cast<float>(r.NextInt(21) - 10), static_cast<float>(r.NextInt(12)));
         s.list = i % kDisplayListCount;
@@ -231,7 +231,7 @@ std::vector<SpriteSpec> Crowd() {
         s.priority = static_cast<std::uint32_t>(r.NextInt(4));
         crowd.push_back(s);
     }
-    SpriteSpec cursor = At("cursor", 300, 200);
+    SpriteSetup cursor = At("cursor", 300, 200);
     cursor.priority = kCursorSpritePriority;
     crowd.push_back(cursor);
     crowd[5].collidable = 0;
@@ -242,13 +242,13 @@ std::vector<SpriteSpec> Crowd() {
 
 // A sprite whose behaviour, early in the walk, moves others next to one that
 // steps later, changes their flags, makes a sprite and removes one.
-std::vector<SpriteSpec> MovedByOthers() {
+std::vector<SpriteSetup> MovedByOthers() {
     // The sprites moved step before the behaviour does, the one they are
     // moved to after it: only what the setters tell the index can be known.
-    std::vector<SpriteSpec> s = {InList(Moving("target", 400, 300, 0, 1, 1), 5), InList(At("runner", 20, 20), 0),
+    std::vector<SpriteSetup> s = {InList(Moving("target", 400, 300, 0, 1, 1), 5), InList(At("runner", 20, 20), 0),
                                  InList(At("far", 600, 20), 0), InList(At("ghost", 100, 300), 0),
                                  InList(At("doomed", 405, 305), 2)};
-    SpriteSpec mover = At("mover", 200, 400);
+    SpriteSetup mover = At("mover", 200, 400);
     mover.list = 0;
     mover.priority = 1;
     mover.collidable = 0;
@@ -291,14 +291,14 @@ const Case kCases[] = {
     {"box mode against a sprite in shape mode", {Moving("box", 100, 100, 0, 1, 8), Shaped(At("shape", 100, 150))}},
     {"the own display list, left out and taken",
      [] {
-         std::vector<SpriteSpec> s = {InList(Moving("a", 100, 100, 1, 0, 5), 2), InList(At("b", 120, 100), 2),
+         std::vector<SpriteSetup> s = {InList(Moving("a", 100, 100, 1, 0, 5), 2), InList(At("b", 120, 100), 2),
                                       InList(Moving("c", 300, 100, 1, 0, 5), 3), InList(At("d", 320, 100), 3)};
          s[2].ownList = 1;
          return s;
      }()},
     {"pass-through and bouncing sprites",
      [] {
-         std::vector<SpriteSpec> s = {Shaped(Moving("pusher", 100, 100, 1, 0, 6)), Shaped(At("bouncer", 140, 100)),
+         std::vector<SpriteSetup> s = {Shaped(Moving("pusher", 100, 100, 1, 0, 6)), Shaped(At("bouncer", 140, 100)),
                                       Moving("ghost", 300, 100, 1, 0, 6), At("solid", 330, 100)};
          s[1].bounce = 1;
          s[2].passThrough = 1;
@@ -306,7 +306,7 @@ const Case kCases[] = {
      }()},
     {"inactive, not collidable and not colliding sprites",
      [] {
-         std::vector<SpriteSpec> s = {Moving("m", 100, 100, 1, 0, 4), At("asleep", 120, 100), At("loose", 110, 100),
+         std::vector<SpriteSetup> s = {Moving("m", 100, 100, 1, 0, 4), At("asleep", 120, 100), At("loose", 110, 100),
                                       At("blind", 115, 105), At("plain", 125, 95)};
          s[1].inactive = 1;
          s[2].collidable = 0;
@@ -315,7 +315,7 @@ const Case kCases[] = {
      }()},
     {"the cursor sprite meets others only in its own step",
      [] {
-         std::vector<SpriteSpec> s = {At("cursor", 100, 100), Moving("m", 90, 100, 1, 0, 3)};
+         std::vector<SpriteSetup> s = {At("cursor", 100, 100), Moving("m", 90, 100, 1, 0, 3)};
          s[0].priority = kCursorSpritePriority;
          return s;
      }()},
