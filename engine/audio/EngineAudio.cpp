@@ -18,6 +18,10 @@ void EngineAudio::PlaySound(node* sound) {
     if (IsLiveSound(sound)) static_cast<SoundBase*>(sound)->Play();
 }
 
+void EngineAudio::StopSound(node* sound) {
+    if (IsLiveSound(sound)) static_cast<SoundBase*>(sound)->Stop();
+}
+
 const char* EngineAudio::SoundName(const node* sound) {
     return IsLiveSound(sound) ? static_cast<const SoundBase*>(sound)->GetName() : "";
 }

@@ -10,6 +10,7 @@ public:
     bool PauseAllSounds(bool resume) override;
     node* FindSoundByName(const char* name) override;
     void PlaySound(node* sound) override;
+    void StopSound(node* sound) override;
     const char* SoundName(const node* sound) override;
     bool CreateSound(GameNode* level, const char* name, const char* fileName, std::uint8_t loop,
                      std::uint32_t restartPercentage) override;

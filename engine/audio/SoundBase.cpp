@@ -107,8 +107,8 @@ std::uint32_t SoundBase::Clamped(std::uint32_t offset) const {
     const std::uint32_t size = BufferBytes();
     // Without a buffer there is nothing to fit: the value is kept as it is.
     if (size == 0) return offset;
-    const std::uint32_t block = wave_.Format().blockAlign;
-    offset %= size;
+    const std::uint32_t block = std::max<std::uint32_t>(wave_.Format().blockAlign, 1);
+    offset = std::min(offset, size - 1);
     return offset - offset % block;
 }
 

@@ -86,7 +86,7 @@ protected:
     // Silence over the whole buffer, then as much data as fits from the
     // current data position.
     void FillWholeBuffer();
-    // The offset as a position in this buffer: wrapped into it and aligned
+    // The offset as a position in this buffer: clamped into it and aligned
     // down to a whole block.
     std::uint32_t Clamped(std::uint32_t offset) const;
     // Before a play or a save: a sound that has played to its end starts

@@ -1,8 +1,6 @@
 // The game's own sounds in the real game: a menu button's click, a monster's
 // death and the build countdown's tick, each found in the mixed output at
-// the frame that started it, with silence around it. These run on the
-// game's registered functions; while one is missing, its test says what it
-// waits for.
+// the frame that started it, with silence around it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,8 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/EngineGlobals.h"
-#include "engine/core/StateMachine.h"
 #include "engine/world/Sprite.h"
 #include "game/GameVariables.h"
 #include "tests/audio/AudioGame.h"
@@ -21,21 +17,9 @@ namespace {
 
 using namespace audio_test;
 
-// Whether every state of the game-file machine has its function registered.
-bool MachineRegistered(std::int32_t index) {
-    const StateMachine* m = GetStateMachine(index);
-    if (!m || m->GetStateCount() == 0) return false;
-    for (std::int32_t s = 0; s < m->GetStateCount(); ++s)
-        if (!m->GetState(s)->function) return false;
-    return true;
-}
-
 TEST(GameSounds, ClickingAMenuButtonPlaysTheClickInThatFrame) {
     AudioGame g;
     ASSERT_TRUE(g.game.Start());
-    if (!GetBehaviorFunction(0) || !MachineRegistered(37))
-        GTEST_SKIP() << "waits for the game's menu: FollowMouse (behaviour function 0) and the story button's "
-                        "ButtonMachine (state machine 37)";
     g.Enter("Menu");
     // The pointer onto "menu_story" (300 x 44 at 362, 320), resting there.
     g.game.MoveMouseTo(512, 342);
@@ -54,10 +38,6 @@ TEST(GameSounds, ClickingAMenuButtonPlaysTheClickInThatFrame) {
 TEST(GameSounds, AMonsterThatDiesPlaysItsDeathSoundInThatFrame) {
     AudioGame g;
     ASSERT_TRUE(g.game.Start());
-    if (!GetBehaviorFunction(1) || !MachineRegistered(2) || !MachineRegistered(16))
-        GTEST_SKIP() << "waits for the game's monsters and waves: MonsterDeath (behaviour function 1), "
-                        "MonsterWalker (state machine 2) and every state of the Main_Game controller (state "
-                        "machine 16), which starts wave 1";
     g.Enter("Main_Game");
     // Wave 1 sends "Monster1" down the path; a second after it appears, a
     // tower's last hit takes its hit points to 0.
@@ -90,9 +70,6 @@ TEST(GameSounds, AMonsterThatDiesPlaysItsDeathSoundInThatFrame) {
 TEST(GameSounds, TheBuildCountdownTicksOnceASecondWhileItRuns) {
     AudioGame g;
     ASSERT_TRUE(g.game.Start());
-    if (!GetBehaviorFunction(110) || !MachineRegistered(16))
-        GTEST_SKIP() << "waits for the game's build countdown: TickSound (behaviour function 110) and every "
-                        "state of the Main_Game controller (state machine 16), which runs \"clocktick\"";
     g.Enter("Main_Game");
     // Until the countdown's carrier runs, then four seconds of it.
     int ticking = 0;

@@ -84,9 +84,21 @@ TEST_F(LevelSoundsTest, TheEngineServicePlaysOnlySoundsThatStillExist) {
     service.PlaySound(handle);
     EXPECT_TRUE(FindSoundByName("click")->IsPlaying());
     EXPECT_TRUE(service.ProbeDevice());
+    // A stop ends the play, and the next play starts from the start.
+    Sound* click = FindSoundByName("click");
+    Mix(500);
+    EXPECT_GT(click->PlayCursor(), 0u);
+    service.StopSound(handle);
+    EXPECT_FALSE(click->IsPlaying());
+    EXPECT_EQ(click->PlayCursor(), 0u);
+    EXPECT_EQ(click->GetStartPosition(), 0u);
+    service.PlaySound(handle);
+    EXPECT_TRUE(click->IsPlaying());
+    EXPECT_EQ(click->PlayCursor(), 0u);
     // A text or animation kept the handle; the level let the sound go.
     level.sounds.Clear();
     service.PlaySound(handle);
+    service.StopSound(handle);
     EXPECT_STREQ(service.SoundName(handle), "");
     EXPECT_EQ(service.FindSoundByName("click"), nullptr);
     // The level's music is found by name.

@@ -213,16 +213,33 @@ TEST_F(SoundTest, ADamagedRecordLoadsAsASilentOrClampedSoundOrFails) {
         EXPECT_EQ(t.GetRestartPercent(), 0);
     }
     {
-        // Cursors beyond the buffer are wrapped into it.
+        // Cursors beyond the buffer are clamped into it.
         Sound t;
         auto in = ReaderOver(patched(startAt, 45678));
         t.Load(*in);
         EXPECT_FALSE(in->Failed());
-        EXPECT_EQ(t.GetStartPosition(), 45678u % 20000);
-        EXPECT_EQ(t.PlayCursor(), 5678u);
+        EXPECT_EQ(t.GetStartPosition(), 19999u);
+        EXPECT_EQ(t.PlayCursor(), 19999u);  // it was playing: it plays on from its start position
         Sound u;
         u.Load(*ReaderOver(patched(cursorAt, 0xFFFFFFFFu)));
-        EXPECT_LT(u.PlayCursor(), 20000u);
+        EXPECT_EQ(u.PlayCursor(), 1234u);
+    }
+    {
+        // In 16-bit stereo (4 bytes a block) they are aligned down to a block.
+        Resource("WAVE", "WIDE", testsupport::Wave(testsupport::Signal(8000), 2, 22050, 16));
+        Sound* wide = new Sound("wide", "WIDE", 0, 100);
+        level.AddSound(wide);
+        const Bytes record = SaveBytes(*wide);
+        const std::size_t start = 8 + 8 + 16, cursor = start + 4 + 3 + 5;
+        Bytes b = record;
+        for (int i = 0; i < 4; ++i) {
+            b[start + i] = static_cast<std::uint8_t>(4006u >> (8 * i));
+            b[cursor + i] = static_cast<std::uint8_t>(0xFFFFFFFFu >> (8 * i));
+        }
+        Sound t;
+        t.Load(*ReaderOver(b));
+        EXPECT_EQ(t.GetStartPosition(), 4004u);
+        EXPECT_EQ(t.PlayCursor(), 7996u);
     }
     {
         // A record of a streamed sound is not a sound's.
