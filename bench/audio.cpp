@@ -2,7 +2,7 @@
 // sounds playing at once, and from one MIDI piece. Each iteration mixes one
 // second, so the "realtime" counter (iterations a second) is how many times
 // faster than real time the mixing runs.
-//   build/test/bench/bench_audio
+//   scripts/build bench && build/bench/bench/bench_audio
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
