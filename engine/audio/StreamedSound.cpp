@@ -17,10 +17,13 @@ StreamedSound::StreamedSound(const char* name, const char* file, std::uint8_t lo
 std::uint32_t StreamedSound::FillFromData(std::uint8_t* out, std::uint32_t n) {
     std::uint32_t got = ReadData(out, n);
     if (got < n && loop_ && wave_.DataBytes() > 0) {
-        // The data again from its start, as often as the space needs.
+        // The data again from its start, as often as the space needs (a
+        // read that gives nothing, from a file cut short, ends it).
         while (got < n) {
             RewindData();
-            got += ReadData(out + got, n - got);
+            const std::uint32_t more = ReadData(out + got, n - got);
+            if (more == 0) break;
+            got += more;
         }
     }
     std::memset(out + got, platform::SilenceByte(wave_.Format()), n - got);

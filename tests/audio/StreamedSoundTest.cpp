@@ -3,9 +3,12 @@
 // loop; a lost buffer; and a save taken mid-play.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
+#include "engine/core/EngineGlobals.h"
 #include "engine/platform/AudioMixer.h"
+#include "support/TempDir.h"
 #include "tests/audio/AudioFixture.h"
 
 namespace {
@@ -85,6 +88,28 @@ TEST_F(StreamedSoundTest, LoopingDataStartsAgainAsOftenAsAHalfNeeds) {
     Advance(t, 23000);
     EXPECT_EQ(Part(Buffer(*t), 0, 22050), Stretch(shortData, 44100, 22050, true));
     EXPECT_FALSE(t->IsEnding());
+}
+
+TEST_F(StreamedSoundTest, ALoopingFileCutShortWhilePlayingFillsWithSilence) {
+    TempDir dir;
+    struct Folder {
+        String kept = MusicFolder;
+        ~Folder() { MusicFolder = kept; }
+    } folder;
+    MusicFolder = (dir.path() + "/").c_str();
+    const Bytes data = testsupport::Signal(30000, 2);
+    dir.Write("song.wav", testsupport::Wave(data));
+    auto* s = new StreamedSound("song", "song.wav", 1);
+    level.AddStreamedSound(s);
+    ASSERT_TRUE(s->HasBuffer());
+    s->Play();
+    // The file loses its data under the open stream: the next refill reads
+    // nothing from the start again, and must not keep trying.
+    std::filesystem::resize_file(dir.path() + "/song.wav", 44);
+    Advance(s, 23000);
+    // What the file's reads still held may come first; the rest is silence.
+    EXPECT_EQ(Part(Buffer(*s), 12050, 10000), Bytes(10000, 128));
+    EXPECT_TRUE(s->IsPlaying());
 }
 
 TEST_F(StreamedSoundTest, DataThatDoesNotLoopIsPlayedToItsEndThenTheStreamStopsAndRewinds) {
