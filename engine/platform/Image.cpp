@@ -126,6 +126,8 @@ std::optional<Surface> LoadBitmapImage(const std::string& name, const std::strin
     if (FindResource("BITMAP", name.c_str(), &r)) {
         if (auto s = DecodeBitmap(r.data, r.size)) return s;
     }
+    // A name that leads to a folder is no bitmap (reading one would throw).
+    if (!FileExists(folder + name)) return std::nullopt;
     const std::string path = ResolvePath(folder + name);
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
