@@ -250,7 +250,7 @@ TEST(TextDevice, ComposedTextDrawsWhatEachCharacterDrawsInTurn) {
                 }
             }
         };
-        const auto expectSame = [&](std::int32_t dx, Colorref colour) {
+        const auto expectSame = [&](std::int32_t dx, platform::Colorref colour) {
             Surface oneByOne = Gradient(kWidth, kHeight), composed = Gradient(kWidth, kHeight);
             TextDevice dc(oneByOne);
             dc.SelectFont(font.get());
