@@ -259,7 +259,7 @@ __attribute__((always_inline)) inline void BlendSixteen(std::uint32_t* __restric
 
 // One row of n pixels under n coverage values, sixteen at a time (the last
 // few through a padded copy).
-__attribute__((target("default"))) void BlendSpan(std::uint32_t* d, const std::uint8_t* coverage, std::int32_t n,
+void BlendSpanDefault(std::uint32_t* d, const std::uint8_t* coverage, std::int32_t n,
                                                   std::uint32_t pixel) {
     std::int32_t i = 0;
     for (; i + 16 <= n; i += 16) {
@@ -311,7 +311,7 @@ __attribute__((target("avx2"), always_inline)) inline void BlendEightAvx2(std::u
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_blendv_epi8(set, dst, _mm256_cmpeq_epi32(a32, zero)));
 }
 
-__attribute__((target("avx2"))) void BlendSpan(std::uint32_t* d, const std::uint8_t* coverage, std::int32_t n,
+__attribute__((target("avx2"))) void BlendSpanAvx2(std::uint32_t* d, const std::uint8_t* coverage, std::int32_t n,
                                                std::uint32_t pixel) {
     const __m256i source = _mm256_set1_epi32(static_cast<int>(pixel));
     std::int32_t i = 0;
@@ -333,6 +333,71 @@ __attribute__((target("avx2"))) void BlendSpan(std::uint32_t* d, const std::uint
     std::memcpy(cover, coverage + i, rest);
     BlendEightAvx2(pixels, cover, source);
     std::memcpy(d + i, pixels, rest * sizeof(std::uint32_t));
+}
+
+// The same with AVX-512, sixteen pixels at a time.
+__attribute__((target("avx512bw"), always_inline)) inline __m512i BlendLanes512(__m512i dc, __m512i a,
+                                                                                __m512i source) {
+    const __m512i t = _mm512_add_epi16(_mm512_mullo_epi16(dc, _mm512_sub_epi16(_mm512_set1_epi16(255), a)),
+                                       _mm512_mullo_epi16(source, a));
+    const __mmask32 up = _mm512_cmpge_epu16_mask(source, dc);
+    __m512i x = _mm512_add_epi16(t, _mm512_set1_epi16(381));
+    x = _mm512_mask_sub_epi16(x, up, x, _mm512_set1_epi16(254));
+    const __m512i q = _mm512_srli_epi16(_mm512_mulhi_epu16(x, _mm512_set1_epi16(static_cast<short>(0x8081))), 7);
+    return _mm512_mask_blend_epi16(up, _mm512_min_epu16(q, dc), q);
+}
+
+__attribute__((target("avx512bw"), always_inline)) inline void BlendSixteenAvx512(std::uint32_t* p,
+                                                                                  const std::uint8_t* c,
+                                                                                  __m512i source) {
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i source16 = _mm512_unpacklo_epi8(source, zero);
+    const __m512i dst = _mm512_loadu_si512(p);
+    const __m512i a32 = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c)));
+    // The coverage under each pixel's three colour bytes.
+    const __m512i a = _mm512_or_si512(a32, _mm512_or_si512(_mm512_slli_epi32(a32, 8), _mm512_slli_epi32(a32, 16)));
+    const __m512i blended = _mm512_and_si512(
+        _mm512_packus_epi16(BlendLanes512(_mm512_unpacklo_epi8(dst, zero), _mm512_unpacklo_epi8(a, zero), source16),
+                            BlendLanes512(_mm512_unpackhi_epi8(dst, zero), _mm512_unpackhi_epi8(a, zero), source16)),
+        _mm512_set1_epi32(0x00FFFFFF));
+    const __m512i set = _mm512_mask_blend_epi32(_mm512_cmpeq_epi32_mask(a32, _mm512_set1_epi32(255)), blended, source);
+    _mm512_storeu_si512(p, _mm512_mask_blend_epi32(_mm512_cmpeq_epi32_mask(a32, zero), set, dst));
+}
+
+__attribute__((target("avx512bw"))) void BlendSpanAvx512(std::uint32_t* d, const std::uint8_t* coverage,
+                                                         std::int32_t n, std::uint32_t pixel) {
+    const __m512i source = _mm512_set1_epi32(static_cast<int>(pixel));
+    std::int32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        std::uint64_t half[2];
+        std::memcpy(half, coverage + i, sizeof half);
+        if ((half[0] | half[1]) == 0) continue;
+        if ((half[0] & half[1]) == ~std::uint64_t{0}) {
+            _mm512_storeu_si512(d + i, source);
+            continue;
+        }
+        BlendSixteenAvx512(d + i, coverage + i, source);
+    }
+    if (i == n) return;
+    std::uint32_t pixels[16] = {};
+    std::uint8_t cover[16] = {};
+    const std::size_t rest = static_cast<std::size_t>(n - i);
+    std::memcpy(pixels, d + i, rest * sizeof(std::uint32_t));
+    std::memcpy(cover, coverage + i, rest);
+    BlendSixteenAvx512(pixels, cover, source);
+    std::memcpy(d + i, pixels, rest * sizeof(std::uint32_t));
+}
+
+// The widest of the three the machine runs, chosen once.
+void BlendSpan(std::uint32_t* d, const std::uint8_t* coverage, std::int32_t n, std::uint32_t pixel) {
+    using Blend = void (*)(std::uint32_t*, const std::uint8_t*, std::int32_t, std::uint32_t);
+    static const Blend chosen = [] {
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx512bw")) return &BlendSpanAvx512;
+        if (__builtin_cpu_supports("avx2")) return &BlendSpanAvx2;
+        return &BlendSpanDefault;
+    }();
+    chosen(d, coverage, n, pixel);
 }
 
 // Rows of coverage over rows of pixels.
@@ -478,7 +543,7 @@ void TextCoverage::Compose(const Font& font, std::int32_t width, std::int32_t he
     // coverage wins over anything, a part over nothing is kept, and a part
     // over a part is blended again afterwards, in order.
     const std::int32_t boxWidth = right - left;
-    scratch_.assign(static_cast<std::size_t>(boxWidth) * (bottom - top), 0);
+    std::vector<std::uint8_t> box(static_cast<std::size_t>(boxWidth) * (bottom - top), 0);
     const auto at = [&](std::int64_t x, std::int64_t y) {
         return static_cast<std::size_t>(y - top) * boxWidth + static_cast<std::size_t>(x - left);
     };
@@ -488,22 +553,22 @@ void TextCoverage::Compose(const Font& font, std::int32_t width, std::int32_t he
     for (const Font::Piece& p : pieces) {
         const Font::Glyph& g = *p.glyph;
         for (std::int32_t r = p.r0; r < p.r1 && p.c0 < p.c1; ++r) {
-            const std::uint8_t* from = g.coverage.data() + static_cast<std::size_t>(r) * g.stride;
-            std::uint8_t* to = scratch_.data() + at(p.gx, p.gy + r);
-            for (std::int32_t c = p.c0; c < p.c1; ++c) {
+            const std::uint8_t* from = g.coverage.data() + static_cast<std::size_t>(r) * g.stride + p.c0;
+            std::uint8_t* to = box.data() + at(p.gx + p.c0, p.gy + r);
+            for (std::int32_t c = 0; c < p.c1 - p.c0; ++c) {
                 const std::uint8_t a = from[c];
                 std::uint8_t& b = to[c];
                 if (a == 0 || b == 255) continue;
                 if (b == 0 || a == 255)
                     b = a;
                 else
-                    again_.push_back(Again{surfaceOffset(static_cast<std::size_t>(&b - scratch_.data())), a});
+                    again_.push_back(Again{surfaceOffset(static_cast<std::size_t>(&b - box.data())), a});
             }
         }
         for (std::int32_t l = 0; l < p.lineCount; ++l) {
             const Rect& line = p.lines[l];
             for (std::int32_t y = line.top; y < line.bottom; ++y)
-                if (line.left < line.right) std::memset(scratch_.data() + at(line.left, y), 255, line.right - line.left);
+                if (line.left < line.right) std::memset(box.data() + at(line.left, y), 255, line.right - line.left);
         }
     }
 
@@ -511,7 +576,7 @@ void TextCoverage::Compose(const Font& font, std::int32_t width, std::int32_t he
     // where a long gap leaves nothing to draw.
     constexpr std::int32_t kSolidRun = 16, kGap = 16;
     for (std::int32_t y = top; y < bottom; ++y) {
-        const std::uint8_t* row = scratch_.data() + at(left, y);
+        const std::uint8_t* row = box.data() + at(left, y);
         const std::size_t rowOffset = static_cast<std::size_t>(y) * width + left;
         std::int32_t x = 0, blendFrom = -1, blendTo = 0;  // the open blend run: [blendFrom, blendTo)
         const auto closeBlend = [&] {

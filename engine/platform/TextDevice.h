@@ -161,7 +161,6 @@ private:
     std::vector<Run> runs_;
     std::vector<std::uint8_t> cover_;
     std::vector<Again> again_;
-    std::vector<std::uint8_t> scratch_;
 };
 
 // A drawing context on one surface, for the span of one drawing: the selected
