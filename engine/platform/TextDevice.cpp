@@ -306,21 +306,32 @@ void TextCoverage::DrawRuns(std::uint32_t* pixels, const Run* runs, std::size_t 
     }
 }
 
-bool TextCoverage::Composed(const Font& font, const Surface& target) const {
+bool TextCoverage::SameAsBefore(const Font& font, const Surface& target) const {
     return sized_ == font.sized_ && underline_ == (font.description_.underline != 0) &&
            strikeOut_ == (font.description_.strikeOut != 0) && width_ == target.Width() &&
            height_ == target.Height() && placing_ == placed_;
 }
 
 void TextCoverage::Draw(Surface& target, const Font& font, Colorref colour) {
-    if (!Composed(font, target)) {
-        Compose(font, target.Width(), target.Height());
+    if (!SameAsBefore(font, target)) {
+        // A text that changes (a clock, a score) is drawn character by
+        // character; it is composed once it stays as it is for a frame.
         placed_.swap(placing_);
         sized_ = font.sized_;
         underline_ = font.description_.underline != 0;
         strikeOut_ = font.description_.strikeOut != 0;
         width_ = target.Width();
         height_ = target.Height();
+        composed_ = false;
+        for (const Placed& p : placed_) {
+            const char c = static_cast<char>(p.c);
+            font.Draw(target, p.x, p.y, &c, 1, colour);
+        }
+        return;
+    }
+    if (!composed_) {
+        Compose(font, target.Width(), target.Height());
+        composed_ = true;
     }
     if (runs_.empty()) return;
     const std::uint32_t pixel = PixelFromColorref(colour);
@@ -335,7 +346,7 @@ void TextCoverage::Compose(const Font& font, std::int32_t width, std::int32_t he
     again_.clear();
     // The pieces in the order they are drawn, and the box around them.
     std::vector<Font::Piece> pieces;
-    pieces.reserve(placing_.size());
+    pieces.reserve(placed_.size());
     std::int32_t left = width, top = height, right = 0, bottom = 0;
     const auto extend = [&](std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
         if (l >= r || t >= b) return;
@@ -344,7 +355,7 @@ void TextCoverage::Compose(const Font& font, std::int32_t width, std::int32_t he
         right = std::max(right, r);
         bottom = std::max(bottom, b);
     };
-    for (const Placed& placed : placing_) {
+    for (const Placed& placed : placed_) {
         Font::Piece p;
         if (!font.PieceFor(placed.c, placed.x, placed.y, width, height, &p)) continue;
         if (p.c0 < p.c1 && p.r0 < p.r1)

@@ -113,11 +113,11 @@ private:
     std::array<std::int32_t, 256> advances_{};
 };
 
-// Characters placed one by one in one font, composed once into the coverage
-// they give together and kept while the same characters come again at the
-// same places: a text that stays as it is costs a fill of its solid runs and a
-// blend of its edges each frame instead of a blend of every glyph. The
-// picture equals drawing each character in turn on a transparent background.
+// Characters placed one by one in one font, composed into the coverage they
+// give together once they come again at the same places, and kept while they
+// do: a text that stays as it is costs a fill of its solid runs and a blend
+// of its edges each frame instead of a blend of every glyph. The picture
+// equals drawing each character in turn on a transparent background.
 class TextCoverage {
 public:
     // Starts the characters of the next draw.
@@ -149,7 +149,7 @@ private:
         std::size_t offset = 0;
         std::uint8_t cover = 0;
     };
-    bool Composed(const Font& font, const Surface& target) const;
+    bool SameAsBefore(const Font& font, const Surface& target) const;
     void Compose(const Font& font, std::int32_t width, std::int32_t height);
     static void DrawRuns(std::uint32_t* pixels, const Run* runs, std::size_t count, const std::uint8_t* cover,
                          std::uint32_t pixel);
@@ -158,6 +158,7 @@ private:
     std::shared_ptr<Font::Sized> sized_;
     bool underline_ = false, strikeOut_ = false;
     std::int32_t width_ = -1, height_ = -1;
+    bool composed_ = false;  // runs_, cover_ and again_ hold placed_
     std::vector<Run> runs_;
     std::vector<std::uint8_t> cover_;
     std::vector<Again> again_;

@@ -212,8 +212,8 @@ struct PlacedText {
 };
 }  // namespace
 
-// Composed once and drawn again, a text gives the picture of its characters
-// drawn one by one: overlapping glyphs, underlines and strike-outs, edges
+// Drawn at new places and then composed and drawn again, a text gives the
+// picture of its characters drawn one by one: overlapping glyphs, underlines and strike-outs, edges
 // that clip, solid stretches wide enough to be set rather than blended, a
 // colour changed without new places, and new places composed anew.
 TEST(TextDevice, ComposedTextDrawsWhatEachCharacterDrawsInTurn) {
@@ -251,7 +251,7 @@ TEST(TextDevice, ComposedTextDrawsWhatEachCharacterDrawsInTurn) {
             }
         };
         const auto expectSame = [&](std::int32_t dx, platform::Colorref colour) {
-            Surface oneByOne = Gradient(kWidth, kHeight), composed = Gradient(kWidth, kHeight);
+            Surface oneByOne = Gradient(kWidth, kHeight);
             TextDevice dc(oneByOne);
             dc.SelectFont(font.get());
             dc.SetTextColor(colour);
@@ -262,12 +262,16 @@ TEST(TextDevice, ComposedTextDrawsWhatEachCharacterDrawsInTurn) {
                     pen += font->Advance(static_cast<unsigned char>(*p));
                 }
             }
-            place(dx);
-            coverage.Draw(composed, *font, colour);
-            std::int32_t differing = 0;
-            for (int i = 0; i < kWidth * kHeight; ++i) differing += oneByOne.Pixels()[i] != composed.Pixels()[i];
-            EXPECT_EQ(differing, 0) << "offset " << dx << ", colour " << std::hex << colour;
-            EXPECT_NE(InkBox(composed, 0).right, -1);
+            // The first draw of new places, then the composed ones.
+            for (int draw = 0; draw < 2; ++draw) {
+                Surface drawn = Gradient(kWidth, kHeight);
+                place(dx);
+                coverage.Draw(drawn, *font, colour);
+                std::int32_t differing = 0;
+                for (int i = 0; i < kWidth * kHeight; ++i) differing += oneByOne.Pixels()[i] != drawn.Pixels()[i];
+                EXPECT_EQ(differing, 0) << "offset " << dx << ", colour " << std::hex << colour << ", draw " << draw;
+                EXPECT_NE(InkBox(drawn, 0).right, -1);
+            }
         };
         expectSame(0, 0x0070A7BC);
         expectSame(0, 0x00FF00FF);  // the same places, another colour
