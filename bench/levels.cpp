@@ -49,6 +49,7 @@
 #include "engine/world/ScreenEffects.h"
 #include "engine/world/Sprite.h"
 #include "engine/world/SpriteData.h"
+#include "game/GameVariables.h"
 #include "tests/support/LevelWorld.h"
 
 namespace {
@@ -141,6 +142,9 @@ public:
         video_ = device.get();
         platform::SetVideoDevice(std::move(device));
         SetNetworkServices(&session_);
+        // The game's values as a new process has them: an earlier run of
+        // the same level may have ended its game (no lives left).
+        SetInitialGameVariables();
         saved_ = GameCallbacks;
         GameCallbacks = GameCallbackSlots{};
         InstallGameCallbacks(GameCallbacks);

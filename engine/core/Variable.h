@@ -183,6 +183,8 @@ public:
     std::uint8_t displayEnabled = 1;
     platform::FontDescription logFont;
     std::unique_ptr<platform::Font> font;
+    // The drawn characters' coverage, kept from frame to frame.
+    platform::TextCoverage coverage;
     String fontName;
     std::int32_t fontWidth = 6;
     float fontHeight = 16.0f;

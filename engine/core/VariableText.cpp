@@ -251,11 +251,8 @@ void Variable::DrawText() {
 
     platform::Surface* surface = visible ? world.BackSurface() : nullptr;
     if (surface) {
-        platform::TextDevice dc(*surface);
-        const platform::Font* previous = dc.SelectFont(font.get());
-        dc.SetBackgroundTransparent(true);
-        dc.SetTextColor(color);
-        const auto draw = [&](const PlacedCharacter& p) { dc.TextOut(p.x, p.y, &p.c, 1); };
+        coverage.Begin();
+        const auto draw = [&](const PlacedCharacter& p) { coverage.Place(p.x, p.y, p.c); };
         const bool stepEffect = !effectFinished && !paused;
         switch (displayType) {
             case RespectingWords:
@@ -304,7 +301,9 @@ void Variable::DrawText() {
                 break;
             default: break;
         }
-        dc.SelectFont(previous);
+        // Composed again only when the characters or their places change.
+        if (const platform::Font* f = font ? font.get() : platform::TextDevice::DefaultFont())
+            coverage.Draw(*surface, *f, color & 0x00FFFFFFu);
     }
     if (border) DrawBorder(borderColor);
     if (effectFinished &&

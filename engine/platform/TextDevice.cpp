@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/platform/CoverageBlend.h"
 #include "engine/platform/FontMatcher.h"
 #include "engine/platform/TextEncoding.h"
 
@@ -29,8 +30,8 @@ struct Font::Glyph {
     std::int32_t top = 0;   // from the baseline up to the bitmap's top row
     std::int32_t width = 0;
     std::int32_t rows = 0;
-    // Rows of stride bytes: the coverage, then zeros up to a multiple of 8,
-    // so that whole rows are blended eight pixels at a time.
+    // Rows of stride bytes: the coverage, then zeros up to a multiple of 16,
+    // so that whole rows are blended sixteen pixels at a time.
     std::int32_t stride = 0;
     std::vector<std::uint8_t> coverage;
 };
@@ -205,7 +206,7 @@ const Font::Glyph& Font::GlyphFor(unsigned char c) const {
             glyph->top = slot->bitmap_top;
             glyph->width = static_cast<std::int32_t>(b.width);
             glyph->rows = static_cast<std::int32_t>(b.rows);
-            glyph->stride = (glyph->width + 7) / 8 * 8;
+            glyph->stride = (glyph->width + 15) / 16 * 16;
             glyph->coverage.assign(static_cast<std::size_t>(glyph->stride) * glyph->rows, 0);
             const int pitch = std::abs(b.pitch);
             for (std::int32_t y = 0; y < glyph->rows; ++y) {
@@ -222,110 +223,215 @@ const Font::Glyph& Font::GlyphFor(unsigned char c) const {
 }
 
 namespace {
-// One channel of the colour laid over the pixel at the glyph's coverage a (1
-// to 254 of 255): dc + (sc - dc) x a / 255, rounded by adding 127 and cut
-// toward zero, in unsigned steps the compiler can run on many pixels at once.
-__attribute__((always_inline)) inline std::uint32_t BlendChannel(std::uint32_t dc, std::uint32_t sc, std::uint32_t a) {
-    const bool up = sc >= dc;
-    std::uint32_t m = (up ? sc - dc : dc - sc) * a;
-    m = up ? m + 127 : (m > 127 ? m - 127 : 0);
-    const std::uint32_t q = (m * 0x8081u) >> 23;  // m / 255 for every m up to 255 x 254 + 127
-    return up ? dc + q : dc - q;
+// Rows of coverage over rows of pixels.
+void BlendRows(std::uint32_t* d, std::ptrdiff_t pitch, const std::uint8_t* coverage, std::ptrdiff_t stride,
+               std::int32_t rows, std::int32_t n, std::uint32_t pixel) {
+    for (std::int32_t r = 0; r < rows; ++r, d += pitch, coverage += stride) BlendCoverage(d, coverage, n, pixel);
 }
 
-// Eight pixels under eight coverage values: 0 leaves a pixel, 255 sets it.
-__attribute__((always_inline)) inline void BlendEight(std::uint32_t* __restrict d, const std::uint8_t* __restrict coverage, std::uint32_t pixel) {
-    const std::uint32_t sr = (pixel >> 16) & 0xFF, sg = (pixel >> 8) & 0xFF, sb = pixel & 0xFF;
-    std::uint32_t alpha[8];
-    for (int i = 0; i < 8; ++i) alpha[i] = coverage[i];
-    for (int i = 0; i < 8; ++i) {
-        const std::uint32_t a = alpha[i];
-        const std::uint32_t p = d[i];
-        const std::uint32_t blended = (BlendChannel((p >> 16) & 0xFF, sr, a) << 16) |
-                                      (BlendChannel((p >> 8) & 0xFF, sg, a) << 8) | BlendChannel(p & 0xFF, sb, a);
-        d[i] = a == 0 ? p : (a >= 255 ? pixel : blended);
-    }
-}
-
-// Rows of coverage over rows of pixels, eight at a time (the last few of a
-// row through a padded copy), in the machine's widest registers.
-__attribute__((target_clones("avx2", "default"))) void BlendRows(std::uint32_t* d, std::ptrdiff_t pitch,
-                                                                  const std::uint8_t* coverage, std::ptrdiff_t stride,
-                                                                  std::int32_t rows, std::int32_t n,
-                                                                  std::uint32_t pixel) {
-    for (std::int32_t r = 0; r < rows; ++r, d += pitch, coverage += stride) {
-        std::int32_t i = 0;
-        for (; i + 8 <= n; i += 8) {
-            // Most of a glyph's eights are empty or solid.
-            std::uint64_t eight;
-            std::memcpy(&eight, coverage + i, sizeof eight);
-            if (eight == 0) continue;
-            if (eight == ~std::uint64_t{0}) {
-                for (int k = 0; k < 8; ++k) d[i + k] = pixel;
-                continue;
-            }
-            BlendEight(d + i, coverage + i, pixel);
-        }
-        if (i == n) continue;
-        std::uint32_t pixels[8] = {};
-        std::uint8_t cover[8] = {};
-        const std::size_t rest = static_cast<std::size_t>(n - i);
-        std::memcpy(pixels, d + i, rest * sizeof(std::uint32_t));
-        std::memcpy(cover, coverage + i, rest);
-        BlendEight(pixels, cover, pixel);
-        std::memcpy(d + i, pixels, rest * sizeof(std::uint32_t));
-    }
+// One pixel under one coverage value.
+std::uint32_t BlendPixel(std::uint32_t p, std::uint8_t a, std::uint32_t pixel) {
+    BlendCoverage(&p, &a, 1, pixel);
+    return p;
 }
 }  // namespace
 
-void Font::DrawLines(Surface& target, std::int32_t x, std::int32_t y, std::int32_t width, Colorref colour) const {
-    const std::uint32_t pixel = PixelFromColorref(colour);
+bool Font::PieceFor(unsigned char c, std::int64_t pen, std::int32_t y, std::int32_t width, std::int32_t height,
+                    Piece* piece) const {
+    const std::int64_t cell = CellHeight();
+    const std::int32_t advance = advances_[c];
+    // Characters wholly off the surface are not rasterised at all.
+    const bool offSurface =
+        pen >= width || y >= height || static_cast<std::int64_t>(y) + cell <= 0 || pen + advance + cell <= 0;
+    if (c < 0x20 || offSurface) return false;
+    const std::int32_t px = static_cast<std::int32_t>(pen);  // within the surface's reach here
+    const Glyph& g = GlyphFor(c);
+    Piece& p = *piece;
+    p.glyph = &g;
+    p.gx = std::int64_t{px} + g.left;
+    p.gy = std::int64_t{y} + ascent_ - g.top;
+    p.c0 = static_cast<std::int32_t>(std::clamp<std::int64_t>(-p.gx, 0, g.width));
+    p.c1 = static_cast<std::int32_t>(std::clamp<std::int64_t>(width - p.gx, 0, g.width));
+    p.r0 = static_cast<std::int32_t>(std::clamp<std::int64_t>(-p.gy, 0, g.rows));
+    p.r1 = static_cast<std::int32_t>(std::clamp<std::int64_t>(height - p.gy, 0, g.rows));
+    p.lineCount = 0;
     const std::int32_t baseline = y + ascent_;
     if (description_.underline) {
         const std::int32_t top = baseline + underlinePos_ - underlineThickness_ / 2;
-        target.FillRect(Rect{x, top, x + width, top + underlineThickness_}, pixel);
+        p.lines[p.lineCount++] = Rect{px, top, px + advance, top + underlineThickness_};
     }
     if (description_.strikeOut) {
         const std::int32_t top = baseline - strikePos_ - strikeThickness_ / 2;
-        target.FillRect(Rect{x, top, x + width, top + strikeThickness_}, pixel);
+        p.lines[p.lineCount++] = Rect{px, top, px + advance, top + strikeThickness_};
     }
+    return true;
 }
 
 void Font::Draw(Surface& target, std::int32_t x, std::int32_t y, const char* text, std::int32_t count,
                 Colorref colour) const {
     if (!text || count <= 0) return;
     const std::uint32_t pixel = PixelFromColorref(colour);
-    const std::int64_t cell = CellHeight();
+    const std::int32_t width = target.Width(), height = target.Height();
     std::int64_t pen = x;
     for (std::int32_t i = 0; i < count; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        const std::int32_t advance = advances_[c];
-        // Characters wholly off the surface are not rasterised at all.
-        const bool offSurface = pen >= target.Width() || y >= target.Height() ||
-                                static_cast<std::int64_t>(y) + cell <= 0 || pen + advance + cell <= 0;
-        if (c >= 0x20 && !offSurface) {
-            const std::int32_t px = static_cast<std::int32_t>(pen);  // within the surface's reach here
-            const Glyph& g = GlyphFor(c);
-            const std::int64_t gx = std::int64_t{px} + g.left, gy = std::int64_t{y} + ascent_ - g.top;
-            // The glyph's columns and rows that land on the surface.
-            const std::int32_t width = target.Width(), height = target.Height();
-            const std::int32_t c0 = static_cast<std::int32_t>(std::clamp<std::int64_t>(-gx, 0, g.width));
-            const std::int32_t c1 = static_cast<std::int32_t>(std::clamp<std::int64_t>(width - gx, 0, g.width));
-            const std::int32_t r0 = static_cast<std::int32_t>(std::clamp<std::int64_t>(-gy, 0, g.rows));
-            const std::int32_t r1 = static_cast<std::int32_t>(std::clamp<std::int64_t>(height - gy, 0, g.rows));
-            if (c0 < c1 && r0 < r1) {
+        Piece p;
+        if (PieceFor(c, pen, y, width, height, &p)) {
+            const Glyph& g = *p.glyph;
+            if (p.c0 < p.c1 && p.r0 < p.r1) {
                 std::uint32_t* const pixels = target.Pixels();
                 // A glyph whose padded rows fit on the surface is blended row
                 // by whole row; the padding's zero coverage leaves pixels as they are.
-                const bool whole = c0 == 0 && gx + g.stride <= width;
-                const std::int32_t n = whole ? g.stride : c1 - c0;
-                BlendRows(pixels + static_cast<std::size_t>(gy + r0) * width + gx + c0, width,
-                          g.coverage.data() + static_cast<std::size_t>(r0) * g.stride + c0, g.stride, r1 - r0, n,
-                          pixel);
+                const bool whole = p.c0 == 0 && p.gx + g.stride <= width;
+                const std::int32_t n = whole ? g.stride : p.c1 - p.c0;
+                BlendRows(pixels + static_cast<std::size_t>(p.gy + p.r0) * width + p.gx + p.c0, width,
+                          g.coverage.data() + static_cast<std::size_t>(p.r0) * g.stride + p.c0, g.stride,
+                          p.r1 - p.r0, n, pixel);
             }
-            DrawLines(target, px, y, advance, colour);
+            for (std::int32_t l = 0; l < p.lineCount; ++l) target.FillRect(p.lines[l], pixel);
         }
-        pen += advance;
+        pen += advances_[c];
+    }
+}
+
+void TextCoverage::DrawRuns(std::uint32_t* pixels, const Run* runs, std::size_t count, const std::uint8_t* cover,
+                            std::uint32_t pixel) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const Run& run = runs[i];
+        std::uint32_t* d = pixels + run.offset;
+        if (run.cover < 0)
+            std::fill_n(d, run.length, pixel);
+        else
+            BlendCoverage(d, cover + run.cover, run.length, pixel);
+    }
+}
+
+bool TextCoverage::SameAsBefore(const Font& font, const Surface& target) const {
+    return sized_ == font.sized_ && underline_ == (font.description_.underline != 0) &&
+           strikeOut_ == (font.description_.strikeOut != 0) && width_ == target.Width() &&
+           height_ == target.Height() && placing_ == placed_;
+}
+
+void TextCoverage::Draw(Surface& target, const Font& font, Colorref colour) {
+    if (!SameAsBefore(font, target)) {
+        // A text that changes (a clock, a score) is drawn character by
+        // character; it is composed once it stays as it is for a frame.
+        placed_.swap(placing_);
+        sized_ = font.sized_;
+        underline_ = font.description_.underline != 0;
+        strikeOut_ = font.description_.strikeOut != 0;
+        width_ = target.Width();
+        height_ = target.Height();
+        composed_ = false;
+        for (const Placed& p : placed_) {
+            const char c = static_cast<char>(p.c);
+            font.Draw(target, p.x, p.y, &c, 1, colour);
+        }
+        return;
+    }
+    if (!composed_) {
+        Compose(font, target.Width(), target.Height());
+        composed_ = true;
+    }
+    if (runs_.empty()) return;
+    const std::uint32_t pixel = PixelFromColorref(colour);
+    std::uint32_t* const pixels = target.Pixels();
+    DrawRuns(pixels, runs_.data(), runs_.size(), cover_.data(), pixel);
+    for (const Again& a : again_) pixels[a.offset] = BlendPixel(pixels[a.offset], a.cover, pixel);
+}
+
+void TextCoverage::Compose(const Font& font, std::int32_t width, std::int32_t height) {
+    runs_.clear();
+    cover_.clear();
+    again_.clear();
+    // The pieces in the order they are drawn, and the box around them.
+    std::vector<Font::Piece> pieces;
+    pieces.reserve(placed_.size());
+    std::int32_t left = width, top = height, right = 0, bottom = 0;
+    const auto extend = [&](std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
+        if (l >= r || t >= b) return;
+        left = std::min(left, l);
+        top = std::min(top, t);
+        right = std::max(right, r);
+        bottom = std::max(bottom, b);
+    };
+    for (const Placed& placed : placed_) {
+        Font::Piece p;
+        if (!font.PieceFor(placed.c, placed.x, placed.y, width, height, &p)) continue;
+        if (p.c0 < p.c1 && p.r0 < p.r1)
+            extend(static_cast<std::int32_t>(p.gx + p.c0), static_cast<std::int32_t>(p.gy + p.r0),
+                   static_cast<std::int32_t>(p.gx + p.c1), static_cast<std::int32_t>(p.gy + p.r1));
+        for (std::int32_t l = 0; l < p.lineCount; ++l) {
+            // Clipped as a fill clips.
+            Rect& r = p.lines[l];
+            r = Rect{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, width), std::min(r.bottom, height)};
+            extend(r.left, r.top, r.right, r.bottom);
+        }
+        pieces.push_back(p);
+    }
+    if (left >= right || top >= bottom) return;
+
+    // The coverage of the box, each piece laid over the ones before: full
+    // coverage wins over anything, a part over nothing is kept, and a part
+    // over a part is blended again afterwards, in order.
+    const std::int32_t boxWidth = right - left;
+    std::vector<std::uint8_t> box(static_cast<std::size_t>(boxWidth) * (bottom - top), 0);
+    const auto at = [&](std::int64_t x, std::int64_t y) {
+        return static_cast<std::size_t>(y - top) * boxWidth + static_cast<std::size_t>(x - left);
+    };
+    const auto surfaceOffset = [&](std::size_t boxIndex) {
+        return static_cast<std::size_t>(top + boxIndex / boxWidth) * width + left + boxIndex % boxWidth;
+    };
+    for (const Font::Piece& p : pieces) {
+        const Font::Glyph& g = *p.glyph;
+        for (std::int32_t r = p.r0; r < p.r1 && p.c0 < p.c1; ++r) {
+            const std::uint8_t* from = g.coverage.data() + static_cast<std::size_t>(r) * g.stride + p.c0;
+            std::uint8_t* to = box.data() + at(p.gx + p.c0, p.gy + r);
+            for (std::int32_t c = 0; c < p.c1 - p.c0; ++c) {
+                const std::uint8_t a = from[c];
+                std::uint8_t& b = to[c];
+                if (a == 0 || b == 255) continue;
+                if (b == 0 || a == 255)
+                    b = a;
+                else
+                    again_.push_back(Again{surfaceOffset(static_cast<std::size_t>(&b - box.data())), a});
+            }
+        }
+        for (std::int32_t l = 0; l < p.lineCount; ++l) {
+            const Rect& line = p.lines[l];
+            for (std::int32_t y = line.top; y < line.bottom; ++y)
+                if (line.left < line.right) std::memset(box.data() + at(line.left, y), 255, line.right - line.left);
+        }
+    }
+
+    // Each row as runs: long solid stretches are set, the rest blended, split
+    // where a long gap leaves nothing to draw.
+    constexpr std::int32_t kSolidRun = 16, kGap = 16;
+    for (std::int32_t y = top; y < bottom; ++y) {
+        const std::uint8_t* row = box.data() + at(left, y);
+        const std::size_t rowOffset = static_cast<std::size_t>(y) * width + left;
+        std::int32_t x = 0, blendFrom = -1, blendTo = 0;  // the open blend run: [blendFrom, blendTo)
+        const auto closeBlend = [&] {
+            if (blendFrom < 0) return;
+            runs_.push_back(Run{rowOffset + blendFrom, blendTo - blendFrom, static_cast<std::int32_t>(cover_.size())});
+            cover_.insert(cover_.end(), row + blendFrom, row + blendTo);
+            blendFrom = -1;
+        };
+        while (x < boxWidth) {
+            std::int32_t end = x + 1;
+            while (end < boxWidth && (row[end] == 0) == (row[x] == 0) && (row[end] == 255) == (row[x] == 255)) ++end;
+            if (row[x] == 0) {
+                if (end - x >= kGap || end == boxWidth) closeBlend();
+            } else if (row[x] == 255 && end - x >= kSolidRun) {
+                closeBlend();
+                runs_.push_back(Run{rowOffset + x, end - x, -1});
+            } else {
+                if (blendFrom < 0) blendFrom = x;
+                blendTo = end;
+            }
+            x = end;
+        }
+        closeBlend();
     }
 }
 

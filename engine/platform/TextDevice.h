@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/platform/Surface.h"
 
@@ -80,12 +81,26 @@ public:
               Colorref colour) const;
 
 private:
+    friend class TextCoverage;
     Font() = default;
     struct Glyph;
     // What every font of one face at one size shares (measured once).
     struct Sized;
+    // What one character with its cell's top-left at (pen, y) draws on a
+    // surface of width x height: the glyph's columns c0 to c1 and rows r0 to
+    // r1 that land on it (none when c0 >= c1 or r0 >= r1) with its top-left
+    // at (gx, gy), and its underline and strike-out.
+    struct Piece {
+        const Glyph* glyph = nullptr;
+        std::int64_t gx = 0, gy = 0;
+        std::int32_t c0 = 0, c1 = 0, r0 = 0, r1 = 0;
+        Rect lines[2];
+        std::int32_t lineCount = 0;
+    };
+    // False when the character draws nothing at all.
+    bool PieceFor(unsigned char c, std::int64_t pen, std::int32_t y, std::int32_t width, std::int32_t height,
+                  Piece* piece) const;
     const Glyph& GlyphFor(unsigned char c) const;
-    void DrawLines(Surface& target, std::int32_t x, std::int32_t y, std::int32_t width, Colorref colour) const;
 
     FontDescription description_;
     std::shared_ptr<Sized> sized_;
@@ -96,6 +111,57 @@ private:
     std::int32_t strikePos_ = 0;  // above the baseline, pixels
     std::int32_t strikeThickness_ = 1;
     std::array<std::int32_t, 256> advances_{};
+};
+
+// Characters placed one by one in one font, composed into the coverage they
+// give together once they come again at the same places, and kept while they
+// do: a text that stays as it is costs a fill of its solid runs and a blend
+// of its edges each frame instead of a blend of every glyph. The picture
+// equals drawing each character in turn on a transparent background.
+class TextCoverage {
+public:
+    // Starts the characters of the next draw.
+    void Begin() { placing_.clear(); }
+    void Place(std::int32_t x, std::int32_t y, char c) {
+        placing_.push_back(Placed{x, y, static_cast<unsigned char>(c)});
+    }
+    // Draws the characters placed since Begin with the cell of each at its
+    // place, in the font and colour, clipped to the surface.
+    void Draw(Surface& target, const Font& font, Colorref colour);
+
+private:
+    struct Placed {
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        unsigned char c = 0;
+        bool operator==(const Placed&) const = default;
+    };
+    // Pixels of one row from offset on: set (cover < 0) or blended under
+    // coverage from cover_ at cover.
+    struct Run {
+        std::size_t offset = 0;
+        std::int32_t length = 0;
+        std::int32_t cover = -1;
+    };
+    // A pixel that more than one character covers in part, blended again in
+    // the order the characters came.
+    struct Again {
+        std::size_t offset = 0;
+        std::uint8_t cover = 0;
+    };
+    bool SameAsBefore(const Font& font, const Surface& target) const;
+    void Compose(const Font& font, std::int32_t width, std::int32_t height);
+    static void DrawRuns(std::uint32_t* pixels, const Run* runs, std::size_t count, const std::uint8_t* cover,
+                         std::uint32_t pixel);
+
+    std::vector<Placed> placing_, placed_;
+    std::shared_ptr<Font::Sized> sized_;
+    bool underline_ = false, strikeOut_ = false;
+    std::int32_t width_ = -1, height_ = -1;
+    bool composed_ = false;  // runs_, cover_ and again_ hold placed_
+    std::vector<Run> runs_;
+    std::vector<std::uint8_t> cover_;
+    std::vector<Again> again_;
 };
 
 // A drawing context on one surface, for the span of one drawing: the selected

@@ -192,3 +192,90 @@ TEST(TextDevice, SameTextDrawsTheSameImage) {
     b->Draw(s2, 2, 2, "Quorvel 1252 \xE9", 14, 0x0070A7BC);
     EXPECT_TRUE(std::equal(s1.Pixels(), s1.Pixels() + 120 * 30, s2.Pixels()));
 }
+
+namespace {
+// A background where every channel takes many levels, so that blends toward
+// and away from the text colour both show.
+Surface Gradient(std::int32_t width, std::int32_t height) {
+    Surface s(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            s.Pixels()[y * width + x] = (static_cast<std::uint32_t>(x * 7 % 256) << 16) |
+                                        (static_cast<std::uint32_t>(y * 11 % 256) << 8) |
+                                        static_cast<std::uint32_t>((x + y) * 5 % 256);
+    return s;
+}
+
+struct PlacedText {
+    std::int32_t x, y;
+    const char* text;
+};
+}  // namespace
+
+// Drawn at new places and then composed and drawn again, a text gives the
+// picture of its characters drawn one by one: overlapping glyphs, underlines and strike-outs, edges
+// that clip, solid stretches wide enough to be set rather than blended, a
+// colour changed without new places, and new places composed anew.
+TEST(TextDevice, ComposedTextDrawsWhatEachCharacterDrawsInTurn) {
+    const struct {
+        const char* name;
+        FontDescription font;
+        std::vector<PlacedText> texts;
+    } cases[] = {
+        {"lines of text", Describe("Arial", -22), {{4, 4, "The northern gate gave way."}, {4, 30, "Build well 1252 \xE9"}}},
+        {"overlapping characters", Describe("Times New Roman", -30, 0, 700),
+         {{10, 10, "WAVE"}, {13, 12, "WAVE"}, {10, 10, "W"}}},
+        {"clipped at every edge", Describe("Arial", -40), {{-9, -14, "Quorvel"}, {150, 50, "edge"}, {-300, 0, "gone"}}},
+        {"solid stretches", Describe("Arial", -150, 0, 900), {{0, -20, "I_"}}},
+        {"underline, strike-out, italic", [] {
+             FontDescription d = Describe("Liberation Serif", -24);
+             d.underline = d.strikeOut = d.italic = 1;
+             return d;
+         }(),
+         {{2, 8, "fifty towers"}, {-5, 40, "ff"}, {190, 60, "x"}}},
+    };
+    constexpr std::int32_t kWidth = 200, kHeight = 90;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto font = Font::Create(c.font);
+        ASSERT_TRUE(font);
+        platform::TextCoverage coverage;
+        const auto place = [&](std::int32_t dx) {
+            coverage.Begin();
+            for (const PlacedText& t : c.texts) {
+                std::int64_t pen = t.x + dx;
+                for (const char* p = t.text; *p; ++p) {
+                    coverage.Place(static_cast<std::int32_t>(pen), t.y, *p);
+                    pen += font->Advance(static_cast<unsigned char>(*p));
+                }
+            }
+        };
+        const auto expectSame = [&](std::int32_t dx, platform::Colorref colour) {
+            Surface oneByOne = Gradient(kWidth, kHeight);
+            TextDevice dc(oneByOne);
+            dc.SelectFont(font.get());
+            dc.SetTextColor(colour);
+            for (const PlacedText& t : c.texts) {
+                std::int64_t pen = t.x + dx;
+                for (const char* p = t.text; *p; ++p) {
+                    dc.TextOut(static_cast<std::int32_t>(pen), t.y, p, 1);
+                    pen += font->Advance(static_cast<unsigned char>(*p));
+                }
+            }
+            // The first draw of new places, then the composed ones.
+            for (int draw = 0; draw < 2; ++draw) {
+                Surface drawn = Gradient(kWidth, kHeight);
+                place(dx);
+                coverage.Draw(drawn, *font, colour);
+                std::int32_t differing = 0;
+                for (int i = 0; i < kWidth * kHeight; ++i) differing += oneByOne.Pixels()[i] != drawn.Pixels()[i];
+                EXPECT_EQ(differing, 0) << "offset " << dx << ", colour " << std::hex << colour << ", draw " << draw;
+                EXPECT_NE(InkBox(drawn, 0).right, -1);
+            }
+        };
+        expectSame(0, 0x0070A7BC);
+        expectSame(0, 0x00FF00FF);  // the same places, another colour
+        expectSame(0, 0x00FFFFFF);
+        expectSame(3, 0x00102030);  // new places
+    }
+}
