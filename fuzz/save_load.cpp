@@ -41,19 +41,8 @@ public:
         s.ReadI32(&displayList);
         // Not owned: the level's map list holds it (first met here, it waits
         // for that list), as a sprite's map does.
-        // Only a map reference is read: anything else is refused before it
-        // is made, so nothing it would read can be left without an owner.
-        const std::uint32_t at = s.Tell();
-        std::uint32_t head = 0;
-        char name[32] = {};
-        if (!s.ReadU32(&head)) return;
-        if (head != 0) {
-            s.Seek(at);
-            if (!s.ReadBytes(name, 32) || std::strncmp(name, "FuzzMap", 32) != 0) return s.MarkFailed();
-        }
-        s.Seek(at);
         FuzzMap* m = nullptr;
-        s.ReadObjectAs(&m);
+        s.ReadObject(&m, Stream::kBorrowed);
         map = m;
     }
     std::int32_t displayList = 0;

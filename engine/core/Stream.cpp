@@ -58,7 +58,10 @@ bool Stream::Open(const char* name, int writing) {
     return true;
 }
 
-Stream::~Stream() { Close(); }
+Stream::~Stream() {
+    Close();
+    DeleteUnowned();
+}
 
 bool Stream::Close() {
     if (file_) {

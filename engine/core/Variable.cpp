@@ -567,7 +567,7 @@ void Variable::Load(Stream& s) {
         number = 0.0;
         s.ReadDouble(&number);
     } else if (kind == kObjectValue) {
-        object = s.ReadBorrowedObject();
+        s.ReadObject(&object, Stream::kBorrowed);
     } else {
         const std::uint32_t n = s.ReadCount(1);
         string = nullptr;
@@ -690,7 +690,7 @@ void Variable::Load(Stream& s) {
     ReadI32Into(s, &pen);
     ReadI32Into(s, &userDataClass);
     node* data = nullptr;
-    s.ReadNewObjectAs(&data);
+    s.ReadObject(&data, Stream::kOwned);
     SetUserData(data);
     RebuildFont();
 }

@@ -140,7 +140,7 @@ bool KelCursor::ReadRecord(Stream& s) {
     y = std::min<std::uint32_t>(y, HoldInView(INT32_MAX, world.ViewHeight()));
     s.ReadI32(&userDataClass);
     node* data = nullptr;
-    s.ReadObjectChecked(&data, nullptr, true);
+    s.ReadObject(&data, Stream::kOwned);
     SetUserData(data);
     return !s.Failed();
 }
@@ -159,6 +159,6 @@ void KelCursor::Load(Stream& s) {
     CreateSprite(static_cast<std::int32_t>(spriteData), 0, 0, collisionType);
     s.ReadI32(&userDataClass);
     node* data = nullptr;
-    s.ReadObjectChecked(&data, nullptr, true);
+    s.ReadObject(&data, Stream::kOwned);
     SetUserData(data);
 }

@@ -573,7 +573,7 @@ void Map::Load(Stream& s) {
     }
     s.ReadI32(&userDataClass);
     node* data = nullptr;
-    s.ReadObjectChecked(&data, nullptr, true);
+    s.ReadObject(&data, Stream::kOwned);
     SetUserData(data);
 }
 

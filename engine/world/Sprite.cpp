@@ -397,7 +397,10 @@ void WriteRefs(Stream& st, const std::vector<CollisionShape*>& /*v*/) { st.Write
 void ReadShapeRefs(Stream& st, std::vector<CollisionShape*>& v) {
     v.clear();
     const std::uint32_t n = st.ReadCount(4);
-    for (std::uint32_t i = 0; i < n && !st.Failed(); ++i) st.ReadBorrowedObject();
+    for (std::uint32_t i = 0; i < n && !st.Failed(); ++i) {
+        CollisionShape* shape = nullptr;
+        st.ReadObject(&shape, Stream::kBorrowed);
+    }
 }
 
 }  // namespace
@@ -514,15 +517,14 @@ void Sprite::Load(Stream& st) {
     name.Load(st);
     behavior.Load(st);
     {
-        // The traverser is owned: it must be an object this read made.
         PathStateMachineTraverser* t = nullptr;
-        if (st.ReadNewObjectAs(&t) && t) SetPathTraverser(t);
+        if (st.ReadObject(&t, Stream::kOwned) && t) SetPathTraverser(t);
     }
     st.ReadU32(&id);
     st.ReadU8(&markedForDeletion);
     {
         Map* m = nullptr;
-        if (st.ReadObjectAs(&m)) map = m;
+        if (st.ReadObject(&m, Stream::kBorrowed)) map = m;
     }
     st.ReadF32(&x);
     st.ReadF32(&y);
@@ -590,7 +592,7 @@ void Sprite::Load(Stream& st) {
         const std::uint32_t n = st.ReadCount(4);
         for (std::uint32_t i = 0; i < n && !st.Failed(); ++i) {
             Alarm* a = nullptr;
-            if (st.ReadObjectAs(&a) && a) AppendGrowing(alarms, a);
+            if (st.ReadObject(&a, Stream::kBorrowed) && a) AppendGrowing(alarms, a);
         }
         alarmCount = static_cast<std::int32_t>(alarms.size());
     }
@@ -610,7 +612,7 @@ void Sprite::Load(Stream& st) {
         const std::uint32_t n = st.ReadCount(4);
         for (std::uint32_t i = 0; i < n && !st.Failed(); ++i) {
             Sprite* s = nullptr;
-            if (st.ReadObjectAs(&s) && s && s != this) AppendGrowing(touchedSprites, s);
+            if (st.ReadObject(&s, Stream::kBorrowed) && s && s != this) AppendGrowing(touchedSprites, s);
         }
     }
     st.ReadU8(&collisionType);
@@ -621,7 +623,7 @@ void Sprite::Load(Stream& st) {
     st.ReadU8(&hotSpotPositioning);
     st.ReadU32(&priority);
     st.ReadU8(&soundPending);
-    spareObject = st.ReadObject();
+    st.ReadObject(&spareObject, Stream::kBorrowed);
     st.ReadI32(&spareIndex);
     st.ReadU8(&showPath);
     st.ReadU8(&offPath);
@@ -647,8 +649,7 @@ void Sprite::Load(Stream& st) {
     st.ReadF32(&pattern.originY);
     st.ReadI32(&userDataClass);
     {
-        // The user data is owned: only an object this read made may be taken.
         node* data = nullptr;
-        if (st.ReadNewObjectAs(&data) && data) SetUserData(data);
+        if (st.ReadObject(&data, Stream::kOwned) && data) SetUserData(data);
     }
 }

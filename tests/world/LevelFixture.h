@@ -35,7 +35,7 @@ public:
     }
     void Load(Stream& s) override {
         s.ReadI32(&displayList) && s.ReadU32(&priority) && s.ReadU8(&main) && s.ReadU32(&id) && s.ReadI32(&value);
-        map = s.ReadObject();
+        s.ReadObject(&map, Stream::kBorrowed);
     }
     std::int32_t displayList = 0;
     std::uint32_t priority = 0;

@@ -708,7 +708,7 @@ TEST(ParticleMapTest, RealMapsStopParticlesAndTravelInSaves) {
     ParticleSystem orphan;
     orphan.Load(lone);
     EXPECT_FALSE(lone.Failed());
-    EXPECT_EQ(orphan.GetMap(), nullptr) << "a map only this record holds is dropped, not kept unowned";
+    EXPECT_FALSE(lone.EveryObjectOwned()) << "a map only this record holds has no owner: the record is refused";
 
     level.systems.Clear();
     FreeFunctionTable(BehaviorFunctionTable);

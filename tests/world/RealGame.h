@@ -20,11 +20,13 @@
 #include "engine/frame/Application.h"
 #include "engine/frame/ApplicationGame.h"
 #include "engine/frame/GameEntry.h"
+#include "engine/frame/LevelApplicationGame.h"
 #include "engine/platform/BufferedInput.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/ResourcePack.h"
 #include "engine/platform/headless/HeadlessVideo.h"
 #include "engine/platform/headless/ScriptedFileDialogs.h"
+#include "engine/world/EngineTextWorld.h"
 #include "engine/world/GameNode.h"
 #include "engine/world/KelGame.h"
 #include "engine/frame/display/WindowState.h"
@@ -81,12 +83,20 @@ public:
         savedStartup_ = StartupDirectory;
         StartupDirectory = folder.path().c_str();
         savedSlots_ = GameCallbacks;
+        savedFactory_ = GetApplicationGameFactory();
+        // The program's own game object and texts' world, whatever a test
+        // before installed.
+        InstallLevelApplicationGame();
+        savedTexts_ = &GetTextWorld();
+        SetTextWorld(&TheEngineTextWorld());
         GameCallbacks = GameCallbackSlots{};
         InstallGameCallbacks(GameCallbacks);
     }
     ~RealGame() {
         if (started_) ShutdownApplication();
         GameCallbacks = savedSlots_;
+        SetApplicationGameFactory(savedFactory_);
+        SetTextWorld(savedTexts_);
         StartupDirectory = savedStartup_;
         for (const BuiltResource& r : BuiltContent()) platform::UnregisterResource(r.type.c_str(), r.name.c_str());
         platform::SetClock(nullptr);
@@ -168,6 +178,8 @@ private:
     platform::FakeClock clock_;
     platform::HeadlessVideo* video_ = nullptr;
     GameCallbackSlots savedSlots_{};
+    ApplicationGameFactory savedFactory_ = nullptr;
+    TextWorld* savedTexts_ = nullptr;
     String savedStartup_;
     bool started_ = false;
     bool switched_ = false;
