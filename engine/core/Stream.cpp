@@ -31,6 +31,13 @@ std::unique_ptr<Stream> Stream::FromMemory(const void* data, std::uint32_t size)
     return s;
 }
 
+std::unique_ptr<Stream> Stream::ToMemory() {
+    std::unique_ptr<Stream> s(new Stream());
+    s->reading_ = false;
+    s->memoryWriter_ = true;
+    return s;
+}
+
 bool Stream::Open(const char* name, int writing) {
     if (!name) return false;
     if (!writing) {
@@ -205,6 +212,18 @@ std::uint32_t Stream::ReadCount(std::uint32_t minBytesPerItem) {
 
 void Stream::WriteBytes(const void* data, std::int32_t count) {
     if (count <= 0) return;
+    if (memoryWriter_) {
+        const std::size_t end = static_cast<std::size_t>(position_) + static_cast<std::size_t>(count);
+        if (end > 0xFFFFFFFFu) {
+            writeFailed_ = true;
+            return;
+        }
+        if (end > owned_.size()) owned_.resize(end);
+        std::memcpy(owned_.data() + position_, data, static_cast<std::size_t>(count));
+        position_ = static_cast<std::uint32_t>(end);
+        if (position_ > size_) size_ = position_;
+        return;
+    }
     if (reading_ || !file_) {
         writeFailed_ = true;
         return;

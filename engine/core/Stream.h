@@ -32,6 +32,9 @@ public:
     static std::unique_ptr<Stream> TryOpen(const char* name, int writing);
     // A read stream over bytes in memory (copied), as if they were a resource.
     static std::unique_ptr<Stream> FromMemory(const void* data, std::uint32_t size);
+    // A write stream into memory; what it holds is Written().
+    static std::unique_ptr<Stream> ToMemory();
+    const std::vector<std::uint8_t>& Written() const { return owned_; }
 
     bool IsReading() const { return reading_; }
     bool IsResource() const { return resource_; }
@@ -146,6 +149,7 @@ private:
     std::vector<TableEntry> objects_;
     std::uint32_t lastId_ = 0;
     bool resource_ = false;
+    bool memoryWriter_ = false;
     const std::uint8_t* base_ = nullptr;
     std::vector<std::uint8_t> owned_;
     std::uint32_t position_ = 0;

@@ -626,6 +626,9 @@ void Variable::Load(Stream& s) {
     ReadI32Into(s, &arrowInsetY);
     ReadU32Into(s, &textLength);
 
+    // The formatting below writes into valueText; the record's bytes stand.
+    char loadedValueText[sizeof valueText];
+    std::memcpy(loadedValueText, valueText, sizeof valueText);
     std::uint8_t hasFullText = 0;
     s.ReadU8(&hasFullText);
     ReplaceFullText(hasFullText ? Duplicate(ValueToText()) : nullptr);
@@ -649,6 +652,7 @@ void Variable::Load(Stream& s) {
         }
         if (textLength != 0 || fullText) textLength = static_cast<std::uint32_t>(length);
     }
+    std::memcpy(valueText, loadedValueText, sizeof valueText);
     ReadU32Into(s, &displayType);
     ReadU32Into(s, &effect);
     ReadU32Into(s, &scrollRightKey);

@@ -9,6 +9,7 @@
 #include "engine/platform/Clock.h"
 #include "engine/world/KelGame.h"
 #include "engine/world/LevelHooks.h"
+#include "engine/world/Map.h"
 #include "engine/world/SpriteData.h"
 
 KEL_DEFINE_CLASS(GameNode, "GameNode")
@@ -312,6 +313,8 @@ std::unique_ptr<LevelRecord> GameNode::ReadRecord(Stream& s) {
     r->randomA = std::make_unique<Random>(GeneratorA());
     r->randomB = std::make_unique<Random>(GeneratorB());
     r->randomText = std::make_unique<Random>(TextRandom());
+    // The record's texts find their maps among the record's maps.
+    const MapNamesFrom mapNames(g.maps);
     auto fail = [&]() -> std::unique_ptr<LevelRecord> {
         s.MarkFailed();
         r.reset();

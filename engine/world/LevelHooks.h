@@ -48,8 +48,8 @@ public:
     // ---- texts ----
     // A new "FPS" text for the level (null: none).
     virtual node* CreateFpsVariable() { return nullptr; }
-    // After a load: the level's fresh "FPS" text takes the shown flag of the
-    // loaded one, which is removed.
+    // After a load: the loaded "FPS" text (read as "FPS_COPY") takes the
+    // place of the level's fresh one, which is removed.
     virtual void MergeLoadedFps(NodeList& /*variables*/) {}
 
     // ---- graphics and display ----

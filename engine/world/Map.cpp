@@ -579,8 +579,15 @@ void Map::Load(Stream& s) {
 
 // ---- the current level's maps ----
 
+namespace {
+NodeList* mapsBeingRead = nullptr;
+}  // namespace
+
+MapNamesFrom::MapNamesFrom(NodeList& maps) : previous_(mapsBeingRead) { mapsBeingRead = &maps; }
+MapNamesFrom::~MapNamesFrom() { mapsBeingRead = previous_; }
+
 Map* FindMapByName(const char* mapName) {
-    NodeList* maps = GetMapServices().LevelMaps();
+    NodeList* maps = mapsBeingRead ? mapsBeingRead : GetMapServices().LevelMaps();
     if (!maps || !mapName) return nullptr;
     for (node* n = maps->First(); n != maps->End(); n = n->next) {
         Map* m = AsMap(n);

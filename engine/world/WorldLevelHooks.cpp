@@ -156,8 +156,10 @@ void WorldLevelHooks::MergeLoadedFps(NodeList& variables) {
         if (std::strcmp(v->GetName(), "FPS") == 0) fresh = v;  // the last one: made by the clearing
     }
     if (!loaded) return;
-    if (fresh) fresh->SetDisplayEnabled(loaded->IsDisplayEnabled() ? 1 : 0);
-    variables.Erase(loaded);
+    // The saved text takes the fresh one's place whole (its shown flag, what
+    // it showed, where it stood in the list), so the level saves as it was.
+    loaded->SetName("FPS");
+    if (fresh) variables.Erase(fresh);
 }
 
 void WorldLevelHooks::UpdatePalette() { ::UpdatePalette(); }

@@ -8,6 +8,7 @@
 // start-up folder, where the temporary saves go, is a folder of the test.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -64,6 +65,24 @@ inline const std::vector<BuiltResource>& BuiltContent() {
 inline std::vector<unsigned char> FileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+// Two files alike, or where they first differ.
+inline ::testing::AssertionResult SameBytes(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    if (a == b) return ::testing::AssertionSuccess();
+    std::size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+    auto show = [&](const std::vector<unsigned char>& v) {
+        std::string out;
+        for (std::size_t i = at; i < v.size() && i < at + 16; ++i) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%02x ", v[i]);
+            out += hex;
+        }
+        return out;
+    };
+    return ::testing::AssertionFailure() << "sizes " << a.size() << " and " << b.size() << ", first difference at "
+                                         << at << ": " << show(a) << "| " << show(b);
 }
 
 class RealGame {
@@ -165,6 +184,19 @@ public:
     void LoadFrom(const std::string& path) {
         TheGame->SetLoadRequest(path.c_str());
         Pass();
+    }
+
+    // The same requests carried out as the frame's first step does, without
+    // the rest of a frame after them: for comparing the state right after a
+    // load (or a refused load) with the state saved before it.
+    std::vector<unsigned char> SaveNow(const std::string& path) {
+        TheGame->SetSaveRequest(path.c_str());
+        TheGame->RunPendingRequests();
+        return FileBytes(path);
+    }
+    void LoadNow(const std::string& path) {
+        TheGame->SetLoadRequest(path.c_str());
+        TheGame->RunPendingRequests();
     }
 
     platform::HeadlessVideo& Video() { return *video_; }
