@@ -129,6 +129,7 @@ void Variable::InitDefaults() {
     effectPeriod = effectCountdown = effectSteps = effectStepsLeft = 0;
     revealed = pageChars = linesRevealed = 0;
     typingSound = nullptr;
+    typingSoundName.Clear();
     pending = nullptr;
     allDecoded = 0;
     userDataClass = -1;
@@ -243,6 +244,7 @@ void Variable::CopyFrom(const Variable& other) {
     pageChars = other.pageChars;
     linesRevealed = other.linesRevealed;
     typingSound = other.typingSound;
+    typingSoundName = other.typingSoundName;
     horizontalScroll = other.horizontalScroll;
     verticalScroll = other.verticalScroll;
     horizontalScrollStep = other.horizontalScrollStep;
@@ -533,9 +535,9 @@ void Variable::Save(Stream& s) const {
     s.WriteI32(effectSteps);
     s.WriteI32(effectStepsLeft);
     s.WriteI32(linesRevealed);
-    if (typingSound) {
+    if (typingSound || !typingSoundName.IsEmpty()) {
         s.WriteU8(1);
-        WriteNameField(s, Audio().SoundName(typingSound));
+        WriteNameField(s, typingSound ? Audio().SoundName(typingSound) : typingSoundName.c_str());
     } else {
         s.WriteU8(0);
     }
@@ -675,9 +677,11 @@ void Variable::Load(Stream& s) {
     std::uint8_t hasSound = 0;
     s.ReadU8(&hasSound);
     typingSound = nullptr;
+    typingSoundName.Clear();
     if (hasSound) {
+        // Not looked up now: the running level's sounds are not this record's.
         char soundName[33];
-        if (ReadNameField(s, soundName)) typingSound = Audio().FindSoundByName(soundName);
+        if (ReadNameField(s, soundName)) typingSoundName = soundName;
     }
     FreePending();
     if ((effect == RandomDecoding || effect == SequentialDecoding) && fullText) BuildPendingList();

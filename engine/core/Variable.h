@@ -246,6 +246,9 @@ public:
     std::int32_t pageChars = 0;
     std::int32_t linesRevealed = 0;
     node* typingSound = nullptr;
+    // A typing sound named by a loaded record: looked up in the level when it
+    // first plays, since the record's own sounds come after its texts.
+    String typingSoundName;
     std::int32_t* pending = nullptr;
     std::uint8_t allDecoded = 0;
     std::int32_t userDataClass = -1;

@@ -317,6 +317,10 @@ TEST(Variable, SaveRecordRoundTrip) {
     EXPECT_EQ(back->map, hud.AsMap());
     ASSERT_EQ(hud.texts.size(), 1u);
     EXPECT_EQ(hud.texts[0], back.get());
+    // The sound is the level's of that name when it first plays, not one
+    // found while the record was read.
+    EXPECT_EQ(back->typingSound, nullptr);
+    back->PlayTypingSound();
     EXPECT_EQ(back->typingSound, audio.FindSoundByName("type"));
     EXPECT_EQ(back->frame, v.frame);
     EXPECT_EQ(back->screenFrame, v.screenFrame);
@@ -366,6 +370,7 @@ TEST(Variable, LoadRenamesTheFrameRateTextAndDropsUnknownNames) {
     auto back = Reloaded(bytes);
     EXPECT_STREQ(back->GetName(), "FPS_COPY");
     EXPECT_EQ(back->map, nullptr);
+    back->PlayTypingSound();
     EXPECT_EQ(back->typingSound, nullptr);
     EXPECT_EQ(back->number, 60.0);
 }
