@@ -51,6 +51,8 @@ bool Stream::Open(const char* name, int writing) {
         }
     }
     const std::string path = platform::ResolvePath(name, writing != 0);
+    // A folder or a device in place of a file is no file to read.
+    if (!writing && !platform::IsRegularFile(path)) return false;
     file_ = std::fopen(path.c_str(), writing ? "wb" : "rb");
     if (!file_) return false;
     reading_ = !writing;

@@ -22,6 +22,9 @@ KEL_DEFINE_CLASS(Variable, "Variable")
 
 namespace {
 
+// Longer than any text a frame could show: no text file.
+constexpr std::size_t kMaxTextFileBytes = 4u << 20;
+
 char* Duplicate(const char* s, std::size_t n) {
     char* copy = new char[n + 1];
     std::memcpy(copy, s, n);
@@ -386,15 +389,16 @@ const char* Variable::ValueToText() {
 
 bool Variable::LoadTextFile(const char* fileName) {
     if (!fileName) return false;
-    // Relative to the current directory; folder separators and letter case
-    // are matched the way the original file system matched them.
-    std::FILE* f = std::fopen(platform::ResolvePath(fileName).c_str(), "rb");
-    if (!f) return false;
+    // Relative to the current directory, names matched without regard to
+    // case. Only a regular file of a text's size: a folder, a device or a huge file
+    // of that name is no text.
+    const auto bytes = platform::ReadFileBytes(platform::ResolvePath(fileName), kMaxTextFileBytes);
+    if (!bytes) return false;
     // Text mode: a carriage return before a line feed is dropped; a tab becomes 16 spaces.
     std::string out;
-    int c = 0, previous = -1;
+    int previous = -1;
     bool any = false;
-    while ((c = std::fgetc(f)) != EOF) {
+    for (const std::uint8_t c : *bytes) {
         any = true;
         if (previous == '\r' && c != '\n') out.push_back('\r');
         previous = c;
@@ -405,7 +409,6 @@ bool Variable::LoadTextFile(const char* fileName) {
             out.push_back(static_cast<char>(c));
     }
     if (previous == '\r') out.push_back('\r');
-    std::fclose(f);
     if (!any) return false;
     // The text ends at its first zero byte, as a C string would.
     out.resize(std::strlen(out.c_str()));

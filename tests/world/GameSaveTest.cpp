@@ -1,12 +1,114 @@
 // Saves and loads through KelGame on the real game's levels, the way the
 // program carries them out at the start of a frame.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <set>
+
+#include "engine/core/ClassRegistry.h"
+#include "engine/core/EngineGlobals.h"
+#include "engine/platform/Files.h"
+#include "engine/platform/KeyCodes.h"
 #include "tests/world/RealGame.h"
 
 using namespace real_game;
+namespace keys = platform::keys;
+namespace fs = std::filesystem;
 
 namespace {
+
+// Mounts made here live in a mount namespace of this test thread's own, so
+// none outlives the process.
+bool PrivateMounts() {
+    static const bool ok = ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
+                           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    return ok;
+}
+
+// A full disk: a small tmpfs on the folder where mounts can be made, else a
+// file-size limit on this process, either way for as long as it lives.
+class FullDisk {
+public:
+    explicit FullDisk(const std::string& folder) : folder_(folder) {
+        fs::create_directories(folder);
+        mounted_ = PrivateMounts() && ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") == 0;
+        if (!mounted_) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            ::getrlimit(RLIMIT_FSIZE, &saved_);
+            rlimit small = saved_;
+            small.rlim_cur = 64 * 1024;
+            ::setrlimit(RLIMIT_FSIZE, &small);
+        }
+    }
+    ~FullDisk() {
+        if (mounted_)
+            ::umount2(folder_.c_str(), MNT_DETACH);
+        else
+            ::setrlimit(RLIMIT_FSIZE, &saved_);
+    }
+
+private:
+    std::string folder_;
+    bool mounted_ = false;
+    rlimit saved_{};
+};
+
+// A folder nothing can be written into: a read-only bind mount for root
+// (whom permissions do not stop), else the permissions.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const std::string& folder) : folder_(folder) {
+        fs::create_directories(folder);
+        mounted_ = PrivateMounts() && ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0;
+        if (mounted_) ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr);
+        if (!mounted_) ::chmod(folder.c_str(), 0555);
+    }
+    ~ReadOnlyFolder() {
+        if (mounted_)
+            ::umount2(folder_.c_str(), MNT_DETACH);
+        else
+            ::chmod(folder_.c_str(), 0755);
+    }
+
+private:
+    std::string folder_;
+    bool mounted_ = false;
+};
+
+// Every file below a folder with its bytes.
+std::map<std::string, std::vector<unsigned char>> FilesBelow(const std::string& folder) {
+    std::map<std::string, std::vector<unsigned char>> out;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        if (e.is_regular_file()) out[e.path().string()] = FileBytes(e.path().string());
+    return out;
+}
+
+// Offsets of list and array counts: a u32 of a plausible count followed by
+// the 32-byte name of a registered class (the first element's reference).
+std::vector<std::size_t> CountOffsets(const std::vector<unsigned char>& b) {
+    std::vector<std::size_t> out;
+    for (std::size_t at = 7; at + 4 + 32 <= b.size(); ++at) {
+        std::uint32_t n = 0;
+        std::memcpy(&n, &b[at], 4);
+        if (n == 0 || n > 100000) continue;
+        const char* name = reinterpret_cast<const char*>(&b[at + 4]);
+        const std::size_t len = strnlen(name, 32);
+        if (len == 0 || len == 32 || !std::all_of(name + len, name + 32, [](char c) { return c == 0; })) continue;
+        node* made = CreateObjectByClassName(std::string(name, len).c_str());
+        if (!made) continue;
+        delete made;
+        out.push_back(at);
+    }
+    return out;
+}
 
 class GameSaveTest : public ::testing::Test {
 protected:
@@ -39,6 +141,190 @@ TEST_F(GameSaveTest, SaveLoadSaveIsByteIdenticalOnEveryLevelFromItselfAndFromAno
         ++levels;
     }
     EXPECT_EQ(levels, kLevelCount - 1);
+}
+
+class HostileFilesTest : public GameSaveTest {
+protected:
+    void SetUp() override {
+        GameSaveTest::SetUp();
+        ASSERT_TRUE(game.GoTo(2));  // the main game
+        game.Passes(3);
+    }
+    // A hot key with the file dialog answering `answer`, then frames. The
+    // same from the same state with the dialog cancelled instead must leave
+    // the game exactly alike: the file changed nothing. (A load puts the
+    // state back whole, and the frames that follow are the same.)
+    ::testing::AssertionResult RequestLeavesTheGameAsItWas(std::uint32_t key, const std::string& answer,
+                                                           const std::string& message) {
+        const std::string snapshot = game.folder / "snapshot.sat";
+        game.SaveNow(snapshot);
+        auto run = [&](std::optional<std::string> file) {
+            game.dialogs.ClearLog();
+            game.dialogs.Answer(file);
+            game.Tap(key);  // the hot key, then the frame that carries out its request
+            game.Passes(2);
+            return game.SaveNow(game.folder / "after.sat");
+        };
+        const auto withFile = run(answer);
+        const auto boxes = game.dialogs.Errors();
+        game.LoadNow(snapshot);
+        const auto cancelled = run(std::nullopt);
+        if (boxes.size() != 1 || boxes[0] != std::make_pair(std::string("Error"), message))
+            return ::testing::AssertionFailure() << boxes.size() << " boxes"
+                                                 << (boxes.empty() ? "" : ", the first \"" + boxes[0].second + "\"");
+        if (!game.dialogs.Errors().empty()) return ::testing::AssertionFailure() << "a box for the cancelled dialog";
+        const auto same = SameBytes(withFile, cancelled);
+        if (!same) return ::testing::AssertionFailure() << "the game changed: " << same.message();
+        return ::testing::AssertionSuccess();
+    }
+};
+
+TEST_F(HostileFilesTest, EachBadSaveIsRefusedWithItsMessageAndChangesNothing) {
+    const auto good = game.SaveNow(game.folder / "good.sat");
+    ASSERT_GT(good.size(), 1000u);
+    struct Case {
+        std::string what;
+        std::vector<unsigned char> bytes;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"zero bytes", {}});
+    cases.push_back({"the tag only", {good.begin(), good.begin() + 7}});
+    for (int tenth = 1; tenth < 10; ++tenth)
+        cases.push_back({"cut at " + std::to_string(tenth) + "/10", {good.begin(), good.begin() + static_cast<long>(good.size() * tenth / 10)}});
+    const auto counts = CountOffsets(good);
+    ASSERT_GE(counts.size(), 20u);
+    for (std::size_t i = 0; i < counts.size(); i += counts.size() / 20) {
+        auto huge = good;
+        const std::uint32_t v = 0x7FFFFFF0u;
+        std::memcpy(&huge[counts[i]], &v, 4);
+        cases.push_back({"a huge count at " + std::to_string(counts[i]), huge});
+    }
+    auto relabelled = good;
+    const std::uint32_t menu = 1;
+    std::memcpy(&relabelled[7 + 332], &menu, 4);  // tag, game block, level index
+    cases.push_back({"the record relabelled as the menu's", relabelled});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game.folder.Write("bad.sav", c.bytes);
+        EXPECT_TRUE(RequestLeavesTheGameAsItWas(keys::F6, game.folder / "bad.sav", "Error loading file."));
+        EXPECT_EQ(FileBytes(game.folder / "bad.sav"), c.bytes);
+        EXPECT_EQ(CurrentLevel, FindLevelByNumber(2));
+    }
+    {
+        SCOPED_TRACE("a folder in place of the file");
+        fs::create_directories(game.folder / "folder.sav");
+        EXPECT_TRUE(RequestLeavesTheGameAsItWas(keys::F6, game.folder / "folder.sav", "Error loading file."));
+    }
+    // The same save whole still loads.
+    game.folder.Write("whole.sav", good);
+    game.dialogs.Answer(game.folder / "whole.sav");
+    game.Tap(keys::F6);
+    EXPECT_TRUE(game.dialogs.Errors().empty());
+}
+
+TEST_F(HostileFilesTest, SavesThatCannotBeWrittenAreReportedAndHalfWriteNothing) {
+    const std::string readOnly = game.folder / "locked";
+    const std::string full = game.folder / "full";
+    {
+        ReadOnlyFolder locked(readOnly);
+        SCOPED_TRACE("a read-only folder");
+        EXPECT_TRUE(RequestLeavesTheGameAsItWas(keys::F5, readOnly + "/game.sav", "Error saving file."));
+        EXPECT_TRUE(FilesBelow(readOnly).empty());
+    }
+    {
+        FullDisk disk(full);
+        const std::vector<unsigned char> old = {'K', 'E', 'L', '_', 'S', 'A', 'V', 1, 2, 3};
+        game.folder.Write("full/game.sav", old);
+        game.folder.Write("full/run.rep", old);
+        game.folder.Write("full/run.sar", old);
+        const auto files = FilesBelow(full);
+        {
+            SCOPED_TRACE("a full disk");
+            EXPECT_TRUE(RequestLeavesTheGameAsItWas(keys::F5, full + "/game.sav", "Error saving file."));
+            EXPECT_EQ(FilesBelow(full), files) << "the old save stays whole and nothing is left beside it";
+        }
+        {
+            SCOPED_TRACE("a replay onto a full disk");
+            game.Tap(keys::F1);
+            game.Passes(5);
+            game.Tap(keys::F2);
+            EXPECT_TRUE(RequestLeavesTheGameAsItWas(keys::F7, full + "/run.rep", "Error saving replay file."));
+            EXPECT_EQ(FilesBelow(full), files) << "the old pair stays whole";
+        }
+    }
+    {
+        SCOPED_TRACE("a folder in place of the file");
+        fs::create_directories(game.folder / "taken.sav");
+        EXPECT_TRUE(RequestLeavesTheGameAsItWas(keys::F5, game.folder / "taken.sav", "Error saving file."));
+        EXPECT_TRUE(fs::is_directory(game.folder / "taken.sav"));
+    }
+}
+
+TEST_F(HostileFilesTest, BadReplaysAreRefusedAndChangeNothing) {
+    game.Tap(keys::F1);
+    game.Passes(5);
+    game.Tap(keys::F2);
+    game.dialogs.Answer(game.folder / "run.rep");
+    game.Tap(keys::F7);
+    ASSERT_TRUE(game.dialogs.Errors().empty());
+    const auto rep = FileBytes(game.folder / "run.rep");
+    const auto sar = FileBytes(game.folder / "run.sar");
+    ASSERT_FALSE(rep.empty());
+    ASSERT_FALSE(sar.empty());
+    // A companion of the menu's.
+    ASSERT_TRUE(game.GoTo(1));
+    const auto menuSave = game.SaveNow(game.folder / "menu.sat");
+    ASSERT_TRUE(game.GoTo(2));
+    struct Case {
+        std::string what;
+        std::vector<unsigned char> rep, sar;
+    };
+    const std::vector<Case> cases = {
+        {"an empty recording file", {}, sar},
+        {"a recording cut short", {rep.begin(), rep.end() - 3}, sar},
+        {"a companion cut in half", rep, {sar.begin(), sar.begin() + static_cast<long>(sar.size() / 2)}},
+        {"a companion of another level", rep, menuSave},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game.folder.Write("bad.rep", c.rep);
+        game.folder.Write("bad.sar", c.sar);
+        const auto startSave = FileBytes(KelGame::StartSavePath().str());
+        EXPECT_TRUE(RequestLeavesTheGameAsItWas(keys::F8, game.folder / "bad.rep", "Error loading replay file."));
+        EXPECT_FALSE(TheGame->replaying);
+        EXPECT_EQ(FileBytes(KelGame::StartSavePath().str()), startSave) << "the start save is not replaced";
+    }
+}
+
+TEST_F(HostileFilesTest, LoadsNeedNoWritableStartUpFolder) {
+    const auto good = game.SaveNow(game.folder / "good.sat");
+    game.folder.Write("game.sav", good);
+    ReadOnlyFolder locked(game.folder.path());
+    game.Passes(2);
+    game.dialogs.Answer(game.folder / "game.sav");
+    game.Tap(keys::F6);
+    EXPECT_TRUE(game.dialogs.Errors().empty());
+    EXPECT_EQ(CurrentLevel, FindLevelByNumber(2));
+}
+
+// A save naming as its map's bitmap a folder of the maps folder: the map
+// loads without a picture, and the program goes on drawing frames.
+TEST_F(HostileFilesTest, ABitmapNameThatIsAFolderIsNoPicture) {
+    auto bytes = game.SaveNow(game.folder / "good.sat");
+    const std::vector<unsigned char> counted = {6, 0, 0, 0, 'B', 'G', 'M', 'A', 'I', 'N'};
+    auto at = std::search(bytes.begin(), bytes.end(), counted.begin(), counted.end());
+    ASSERT_NE(at, bytes.end());
+    at[9] = 'X';  // BGMAIX: no resource has that name
+    fs::create_directories(platform::ToHostPath((MapsFolder + "BGMAIX").str()));
+    game.folder.Write("folder-bitmap.sav", bytes);
+    game.dialogs.Answer(game.folder / "folder-bitmap.sav");
+    game.Tap(keys::F6);
+    const auto presented = game.Video().PresentCount();
+    game.Passes(3);
+    EXPECT_GT(game.Video().PresentCount(), presented);
+    EXPECT_TRUE(game.dialogs.Errors().empty());
+    EXPECT_EQ(CurrentLevel, FindLevelByNumber(2));
 }
 
 }  // namespace
