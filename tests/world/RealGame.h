@@ -87,10 +87,15 @@ inline ::testing::AssertionResult SameBytes(const std::vector<unsigned char>& a,
 
 class RealGame {
 public:
-    RealGame() {
+    struct Options {
+        // Full screen as the game file asks, with its fades (a window has none).
+        bool fullScreen = false;
+    };
+    RealGame() : RealGame(Options{}) {}
+    explicit RealGame(Options options) {
         ::setenv("QUORVEL_LOCK_DIR", lockDir_.path().c_str(), 1);
         ::setenv("QUORVEL_VIDEO", "headless", 1);
-        ::setenv("QUORVEL_WINDOWED", "1", 1);
+        ::setenv("QUORVEL_WINDOWED", options.fullScreen ? "0" : "1", 1);
         platform::SetFileDialogs(&dialogs);
         auto video = std::make_unique<platform::HeadlessVideo>();
         video_ = video.get();
@@ -153,17 +158,31 @@ public:
     }
 
     // Asks for the level by index as the game does and runs until it is
-    // current with no screen effect running.
+    // current with no screen effect running (the network level: current).
     ::testing::AssertionResult GoTo(std::int32_t index) {
         GameNode* level = FindLevelByNumber(index);
         if (!level) return ::testing::AssertionFailure() << "no level " << index;
         if (CurrentLevel != level || TheGame->IsChangePending()) TheGame->RequestLevelChange(index);
         for (int pass = 0; pass < 400; ++pass) {
             Pass();
-            if (!TheApplicationGame->IsLevelChangePending() && CurrentLevel == level && !AnyScreenEffectRunning())
+            // The network level, without a session, only waits for its players.
+            if (!TheApplicationGame->IsLevelChangePending() && CurrentLevel == level &&
+                (level->networkLevel || !AnyScreenEffectRunning()))
                 return ::testing::AssertionSuccess();
         }
         return ::testing::AssertionFailure() << "level " << level->name.c_str() << " never shown";
+    }
+
+    // Asks for the level by index and runs until it is current, fading in or not.
+    ::testing::AssertionResult SwitchTo(std::int32_t index) {
+        GameNode* level = FindLevelByNumber(index);
+        if (!level) return ::testing::AssertionFailure() << "no level " << index;
+        TheGame->RequestLevelChange(index);
+        for (int pass = 0; pass < 400; ++pass) {
+            Pass();
+            if (!TheApplicationGame->IsLevelChangePending() && CurrentLevel == level) return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "level " << level->name.c_str() << " never current";
     }
 
     // A hot key: down in one frame, up in the next.
