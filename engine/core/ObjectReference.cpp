@@ -1,6 +1,7 @@
 // Object references on a Stream: u32 0 for none; else the class name in a
 // 32-byte zero-padded field and a u32 identifier unique within the stream,
 // followed by the object's own data the first time it is written.
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/ClassRegistry.h"
@@ -39,9 +40,10 @@ node* Stream::ReadTableEntry(std::size_t* entry) {
     char name[33] = {};
     std::uint32_t id = 0;
     if (!ReadBytes(name, 32) || !ReadU32(&id)) return nullptr;
-    // The field need not hold a terminator; name[32] stays 0. A name that
-    // fills all 32 bytes belongs to no class.
-    if (std::memchr(name, 0, 32) == nullptr) {
+    // A name that fills all 32 bytes belongs to no class; after the name the
+    // field holds zeros, as written (so a reference reads back as it stands).
+    const char* end = static_cast<const char*>(std::memchr(name, 0, 32));
+    if (!end || std::any_of(end, static_cast<const char*>(name + 32), [](char c) { return c != 0; })) {
         failed_ = true;
         return nullptr;
     }

@@ -557,7 +557,6 @@ void Variable::Save(Stream& s) const {
 void Variable::Load(Stream& s) {
     behavior.Load(s);
     name.Load(s);
-    if (name.Equals("FPS")) name = "FPS_COPY";
 
     std::uint32_t kind = valueKind;
     s.ReadU32(&kind);

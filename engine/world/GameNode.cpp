@@ -224,6 +224,13 @@ bool HoldsItsOwnSprites(const NodeList& list, std::int32_t k) {
     return true;
 }
 
+// The level texts that are the frame-rate text.
+std::size_t FrameRateTexts(const NodeList& variables) {
+    std::size_t n = 0;
+    for (node* v = variables.First(); v != variables.End(); v = v->next) n += GetLevelHooks().IsFrameRateText(v) ? 1 : 0;
+    return n;
+}
+
 // Moves every element of `from` in front of `to`'s first, keeping their order.
 void MoveInFront(NodeList& from, NodeList& to) {
     while (!from.IsEmpty()) {
@@ -353,6 +360,8 @@ std::unique_ptr<LevelRecord> GameNode::ReadRecord(Stream& s) {
     if (main && !main->next) return fail();  // a main character that no display list holds
     r->mainCharacter = main;
     LoadListOf<node>(r->variables, s, hooks.ClassName(LevelObjectKind::kVariable));
+    // The frame-rate text is saved with the level's others, once.
+    if (!s.Failed() && FrameRateTexts(r->variables) != FrameRateTexts(g.variables)) return fail();
     LoadListOf<node>(g.sounds, s, hooks.ClassName(LevelObjectKind::kSound));
     LoadListOf<node>(g.streamedSounds, s, hooks.ClassName(LevelObjectKind::kStreamedSound));
     LoadListOf<node>(g.midiFiles, s, hooks.ClassName(LevelObjectKind::kMidiFile));
@@ -435,9 +444,11 @@ void GameNode::Adopt(LevelRecord& r) {
         displayLists[static_cast<std::size_t>(k)].Clear();
         MoveInFront(g.displayLists[static_cast<std::size_t>(k)], displayLists[static_cast<std::size_t>(k)]);
     }
-    // The loaded texts go in front of the level's fresh "FPS" text.
+    // The loaded texts, their frame-rate text among them, take the place of
+    // the fresh one the clearing made (shown or hidden, showing what it
+    // showed, where it stood), so the level saves as it was.
+    variables.Clear();
     MoveInFront(r.variables, variables);
-    hooks.MergeLoadedFps(variables);
     sounds.Clear();
     MoveInFront(g.sounds, sounds);
     streamedSounds.Clear();

@@ -354,7 +354,7 @@ TEST(Variable, SaveRecordRoundTrip) {
     EXPECT_EQ(tail, (std::vector<unsigned char>{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}));
 }
 
-TEST(Variable, LoadRenamesTheFrameRateTextAndDropsUnknownNames) {
+TEST(Variable, LoadKeepsTheNameAndDropsUnknownMapsAndSounds) {
     FakeTextWorld world;
     FakeAudio audio;
     world.AddMap("gone", 100, 100);
@@ -368,7 +368,7 @@ TEST(Variable, LoadRenamesTheFrameRateTextAndDropsUnknownNames) {
     world.maps.clear();
     audio.sounds.clear();
     auto back = Reloaded(bytes);
-    EXPECT_STREQ(back->GetName(), "FPS_COPY");
+    EXPECT_STREQ(back->GetName(), "FPS");  // the level record puts it in the fresh one's place
     EXPECT_EQ(back->map, nullptr);
     back->PlayTypingSound();
     EXPECT_EQ(back->typingSound, nullptr);

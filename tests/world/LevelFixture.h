@@ -81,7 +81,7 @@ public:
     std::int32_t MapPriority(const node* m) override;
     void SetObjectId(LevelObjectKind kind, node* object, std::uint32_t id) override;
     node* CreateFpsVariable() override;
-    void MergeLoadedFps(NodeList& variables) override;
+    bool IsFrameRateText(const node* variable) override;
     void SaveMouse(Stream& s) override { s.WriteI32(G().mouse); }
     std::unique_ptr<StagedState> StageMouse() override;
 };
