@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -281,8 +282,10 @@ inline void Start() {
     if (started) return;
     started = true;
     platform::SetFatalHandler(platform::ThrowingFatalHandler);
-    char pattern[] = "/tmp/quorvel-fuzz-XXXXXX";
-    folder = ::mkdtemp(pattern) ? pattern : "/tmp";
+    // In memory where the system has it: the saves are written for each input.
+    char pattern[] = "/dev/shm/quorvel-fuzz-XXXXXX";
+    char fallback[] = "/tmp/quorvel-fuzz-XXXXXX";
+    folder = ::mkdtemp(pattern) ? pattern : ::mkdtemp(fallback) ? fallback : "/tmp";
     ::setenv("QUORVEL_LOCK_DIR", folder.c_str(), 1);
     ::setenv("QUORVEL_VIDEO", "headless", 1);
     ::unsetenv("QUORVEL_WINDOWED");
@@ -348,8 +351,10 @@ inline void DescribePlace(const std::vector<std::uint8_t>& b, std::size_t at) {
 // saving again gives the same bytes back and a frame is drawn; then the game
 // goes back to where it was.
 inline void LoadSave(const std::uint8_t* data, std::size_t size) {
-    const std::string path = folder + "/input.sav";
-    WriteFile(path, data, size);
+    // The file the user chose, as the loader opens it (a resource of that
+    // name is read the way a file is).
+    const char* path = "FUZZINPUT";
+    platform::RegisterResource("RCDATA", path, std::span<const std::uint8_t>(data, size));
     try {
         if (Load(path)) {
             const std::vector<std::uint8_t> again = Save();
@@ -377,6 +382,7 @@ inline void LoadSave(const std::uint8_t* data, std::size_t size) {
     } catch (const platform::FatalErrorRaised&) {
         Fail("a user's file ended the program");
     }
+    platform::UnregisterResource("RCDATA", path);
 }
 
 }  // namespace fuzz_game

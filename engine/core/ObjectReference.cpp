@@ -49,10 +49,22 @@ node* Stream::ReadTableEntry(std::size_t* entry) {
     }
     for (std::size_t i = 0; i < objects_.size(); ++i)
         if (objects_[i].id == id) {
+            // A back-reference names the class of the object it points back to.
+            const char* actual = objects_[i].object->GetClassName();
+            if (std::strcmp(name, actual ? actual : "") != 0) {
+                failed_ = true;
+                return nullptr;
+            }
             *entry = i;
             return const_cast<node*>(objects_[i].object);
         }
 
+    // Identifiers are given 1, 2, 3 ... in the order objects are first
+    // written: a new object bears the next one.
+    if (id != objects_.size() + 1) {
+        failed_ = true;
+        return nullptr;
+    }
     node* object = CreateObjectByClassName(name);
     if (!object) {
         // Its data cannot be skipped without its class: the rest is unreadable.

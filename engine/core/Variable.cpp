@@ -47,9 +47,17 @@ void WriteNameField(Stream& stream, const char* name) {
     if (name) std::strncpy(field, name, 31);
     stream.WriteBytes(field, 32);
 }
+// A name of at most 31 characters, zero-padded, as written: anything else
+// could not be written back as read and fails the stream.
 bool ReadNameField(Stream& stream, char (&out)[33]) {
     std::memset(out, 0, sizeof out);
-    return stream.ReadBytes(out, 32);
+    if (!stream.ReadBytes(out, 32)) return false;
+    const std::size_t length = std::strlen(out);
+    if (length > 31 || std::any_of(out + length, out + 32, [](char c) { return c != 0; })) {
+        stream.MarkFailed();
+        return false;
+    }
+    return true;
 }
 
 void ReadU32Into(Stream& s, std::uint32_t* v) { s.ReadU32(v); }
@@ -86,6 +94,7 @@ void Variable::InitDefaults() {
     paused = 0;
     std::memset(valueText, 0, sizeof valueText);
     map = nullptr;
+    mapName.Clear();
     reserved1 = 0;
     worldCoordinates = 0;
     displayEnabled = 1;
@@ -205,6 +214,7 @@ void Variable::CopyFrom(const Variable& other) {
         if (other.fullText) fullText = Duplicate(other.fullText);
     }
     if (other.map) map = other.map;
+    mapName = other.mapName;
     name = other.name;
 
     SetUserData(nullptr);
@@ -475,9 +485,9 @@ void Variable::Save(Stream& s) const {
     s.WriteU8(paused);
     s.WriteU32(reserved1);
     s.WriteBytes(valueText, 50);
-    if (map) {
+    if (map || !mapName.IsEmpty()) {
         s.WriteU8(1);
-        WriteNameField(s, GetTextWorld().MapName(map));
+        WriteNameField(s, map ? GetTextWorld().MapName(map) : mapName.c_str());
     } else {
         s.WriteU8(0);
     }
@@ -589,9 +599,13 @@ void Variable::Load(Stream& s) {
     std::uint8_t hasMap = 0;
     s.ReadU8(&hasMap);
     map = nullptr;
+    mapName.Clear();
     if (hasMap) {
-        char mapName[33];
-        if (ReadNameField(s, mapName)) map = GetTextWorld().FindMapByName(mapName);
+        // A map the level lacks leaves the text without one; its name stays
+        // for the text's next save.
+        char field[33];
+        if (ReadNameField(s, field)) map = GetTextWorld().FindMapByName(field);
+        if (!map) mapName = field;
     }
     s.ReadU8(&worldCoordinates);
     s.ReadU8(&displayEnabled);
@@ -639,10 +653,14 @@ void Variable::Load(Stream& s) {
     ReadI32Into(s, &revealed);
     ReadI32Into(s, &pageChars);
     // The lengths and counts of the record are checked against the text that
-    // the value gives: a record cannot make the text reach past its end.
+    // the value gives: a record cannot make the text reach past its end, nor
+    // hold a length other than its text's (it would not save back as read).
     {
         const char* value = fullText ? fullText : ValueToText();
         const std::int32_t length = static_cast<std::int32_t>(std::strlen(value));
+        const std::uint32_t derivedLength = textLength != 0 || fullText ? static_cast<std::uint32_t>(length) : 0u;
+        if (revealed < 0 || revealed > length || pageChars < 0 || pageChars > length || textLength != derivedLength)
+            s.MarkFailed();
         if (revealed < 0) revealed = 0;
         if (revealed > length) revealed = length;
         if (pageChars < 0) pageChars = 0;
@@ -690,8 +708,6 @@ void Variable::Load(Stream& s) {
 
     s.ReadU8(&allDecoded);
     if (map) GetTextWorld().AddMapText(map, this);
-    FillFontDescription();
-    RebuildFont();
 
     s.ReadU8(&reserved2);
     s.ReadU8(&effectFinished);
@@ -702,5 +718,7 @@ void Variable::Load(Stream& s) {
     node* data = nullptr;
     s.ReadObject(&data, Stream::kOwned);
     SetUserData(data);
-    RebuildFont();
+    // The font from the loaded fields, once they are all read; a record that
+    // failed is thrown away whole and needs none.
+    if (!s.Failed()) RebuildFont();
 }

@@ -177,6 +177,9 @@ public:
     std::uint8_t paused = 0;
     char valueText[50] = {};
     Map* map = nullptr;
+    // The name of a map a loaded record named and the level lacks, kept for
+    // the text's next save.
+    String mapName;
     std::uint32_t reserved1 = 0;
     std::uint8_t worldCoordinates = 0;
     String name;

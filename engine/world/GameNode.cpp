@@ -23,10 +23,11 @@ std::uint32_t CurrentLevelFrameRate() { return CurrentLevel ? CurrentLevel->nomi
 LevelRecord::LevelRecord() = default;
 LevelRecord::~LevelRecord() = default;
 
-GameNode::GameNode() {
+GameNode::GameNode() : GameNode(ForRecord{}) { CreateFpsVariable(); }
+
+GameNode::GameNode(ForRecord) {
     viewPort.SetScrollBox(0, 0, 640, 480);
     SetFrameRate(60);
-    CreateFpsVariable();
 }
 
 GameNode::~GameNode() {
@@ -312,7 +313,7 @@ std::unique_ptr<LevelRecord> GameNode::ReadRecord(Stream& s) {
     // have moved it.
     const Random textBefore = TextRandom();
     auto r = std::make_unique<LevelRecord>();
-    r->contents = std::make_unique<GameNode>();
+    r->contents = std::make_unique<GameNode>(GameNode::ForRecord{});
     GameNode& g = *r->contents;
     r->mouse = hooks.StageMouse();
     r->cursor = hooks.StageCursor();
@@ -360,8 +361,10 @@ std::unique_ptr<LevelRecord> GameNode::ReadRecord(Stream& s) {
     if (main && !main->next) return fail();  // a main character that no display list holds
     r->mainCharacter = main;
     LoadListOf<node>(r->variables, s, hooks.ClassName(LevelObjectKind::kVariable));
-    // The frame-rate text is saved with the level's others, once.
-    if (!s.Failed() && FrameRateTexts(r->variables) != FrameRateTexts(g.variables)) return fail();
+    // The frame-rate text is saved with the level's others, as many times as
+    // a level has one.
+    if (!s.Failed() && CurrentLevel && FrameRateTexts(r->variables) != FrameRateTexts(CurrentLevel->variables))
+        return fail();
     LoadListOf<node>(g.sounds, s, hooks.ClassName(LevelObjectKind::kSound));
     LoadListOf<node>(g.streamedSounds, s, hooks.ClassName(LevelObjectKind::kStreamedSound));
     LoadListOf<node>(g.midiFiles, s, hooks.ClassName(LevelObjectKind::kMidiFile));
@@ -417,7 +420,6 @@ void GameNode::Adopt(LevelRecord& r) {
     worldWidth = g.worldWidth;
     worldHeight = g.worldHeight;
     behavior = g.behavior;
-    r.mouse->Apply();
     nominalFrameRate = g.nominalFrameRate;
     framePeriod = g.framePeriod;
     MainCharacter = r.mainCharacter;
@@ -459,6 +461,9 @@ void GameNode::Adopt(LevelRecord& r) {
     MoveInFront(g.particleSystems, particleSystems);
     viewPort = g.viewPort;
     if (r.hasCursor && TheGame) TheGame->SetCursorVisible(r.cursorVisible);
+    // After the cursor's visibility, which puts the mouse on the cursor: the
+    // mouse is where it was saved.
+    r.mouse->Apply();
     exitCalled = g.exitCalled;
     if (TheGame) {
         TheGame->currentLevel = r.gameCurrentLevel;
