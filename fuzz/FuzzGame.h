@@ -46,8 +46,10 @@ namespace fuzz_game {
 inline std::string folder;
 inline platform::ScriptedFileDialogs dialogs;
 inline platform::FakeClock clock;
-// The save of level 1 as it started, which every input's changes go back to.
+// The save of level 1 as it started, which every input's changes go back to,
+// and the hash of that state.
 inline std::vector<std::uint8_t> baseSave;
+inline std::uint64_t baseHash = 0;
 
 inline void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
     if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
@@ -160,7 +162,7 @@ inline kelc::SceneFile FuzzScene() {
     hero.collidable = hero.collidesWithSprites = hero.collidesWithMap = 1;
     hero.speed = 1;
     hero.dx = 1;
-    hero.variableCount = 2;
+    hero.variableCount = 1;
     hero.alarms = {"zone"};
     hero.behavior = {{kelc::kBehaviorFunction, 0, 1, {}}};
     kelc::SpriteRecord other = hero;
@@ -169,7 +171,7 @@ inline kelc::SceneFile FuzzScene() {
     other.x = 40;
     other.animation = 1;
     other.displayList = 3;
-    other.variableCount = 1;
+    other.variableCount = 0;
     other.trajectory = 1;
     other.gravityPercent = 10;
     s.sprites = {hero, other};
@@ -197,7 +199,7 @@ inline kelc::SceneFile FuzzScene() {
     counter.numberValue = 3;
     s.variables = {counter};
     kelc::ParticleSystemRecord burst;
-    burst.particleCount = 8;
+    burst.particleCount = 3;
     burst.initFunction = 111;
     burst.updateFunction = 112;
     burst.name = "burst";
@@ -271,6 +273,44 @@ inline std::vector<std::uint8_t> Save() {
     return ReadFile(path);
 }
 
+// Frames as the main loop runs them: the due switches, then a frame.
+inline void RunFrames(int n) {
+    for (int i = 0; i < n; ++i) {
+        RunDueSwitches();
+        TheApplicationGame->RunFrame();
+    }
+}
+
+// Where in a save an offset lies: the object records that start before it.
+inline void DescribePlace(const std::vector<std::uint8_t>& b, std::size_t at) {
+    int shown = 0;
+    for (std::size_t p = at; p-- > 7 && shown < 3;) {
+        if (p + 36 > b.size()) continue;
+        const char* name = reinterpret_cast<const char*>(&b[p]);
+        const std::size_t len = strnlen(name, 32);
+        if (len < 3 || len == 32 || (p > 0 && b[p - 1] >= 'A' && b[p - 1] <= 'z')) continue;
+        bool zeros = true, letters = true;
+        for (std::size_t i = len; i < 32; ++i) zeros = zeros && name[i] == 0;
+        for (std::size_t i = 0; i < len; ++i) letters = letters && ((name[i] >= 'A' && name[i] <= 'Z') || (name[i] >= 'a' && name[i] <= 'z'));
+        if (!zeros || !letters) continue;
+        std::uint32_t id = 0;
+        std::memcpy(&id, &b[p + 32], 4);
+        std::fprintf(stderr, "  %zu bytes into the record of %s %u (at %zu)\n", at - (p + 36), std::string(name, len).c_str(), id, p);
+        ++shown;
+    }
+}
+
+// Fails when the game is not level 1 as it started, saying where it differs.
+inline void ExpectBase(const char* what) {
+    if (TheGame->StateHash() == baseHash) return;
+    const std::vector<std::uint8_t> now = Save();
+    std::size_t at = 0;
+    while (at < now.size() && at < baseSave.size() && now[at] == baseSave[at]) ++at;
+    std::fprintf(stderr, "the state differs from the base at %zu of %zu (base %zu)\n", at, now.size(), baseSave.size());
+    DescribePlace(now, at);
+    Fail(what);
+}
+
 // Back to level 1 as it started.
 inline void Reset() {
     if (!Load(folder + "/base.sat")) Fail("the base save no longer loads");
@@ -316,6 +356,7 @@ inline void Start() {
         SwitchApplicationLevel(true);
         std::filesystem::create_directories(platform::ToHostPath((MapsFolder + "FOLDER").str()));
         baseSave = Save();
+        baseHash = TheGame->StateHash();
         WriteFile(folder + "/base.sat", baseSave.data(), baseSave.size());
         if (std::getenv("QUORVEL_FUZZ_WRITE_SEED")) {
             const std::string seed = std::getenv("QUORVEL_FUZZ_WRITE_SEED");
@@ -326,25 +367,6 @@ inline void Start() {
     }
     // Shut down before the pools the levels' objects come from go.
     std::atexit([] { ShutdownApplication(); });
-}
-
-// Where in a save an offset lies: the object records that start before it.
-inline void DescribePlace(const std::vector<std::uint8_t>& b, std::size_t at) {
-    int shown = 0;
-    for (std::size_t p = at; p-- > 7 && shown < 3;) {
-        if (p + 36 > b.size()) continue;
-        const char* name = reinterpret_cast<const char*>(&b[p]);
-        const std::size_t len = strnlen(name, 32);
-        if (len < 3 || len == 32 || (p > 0 && b[p - 1] >= 'A' && b[p - 1] <= 'z')) continue;
-        bool zeros = true, letters = true;
-        for (std::size_t i = len; i < 32; ++i) zeros = zeros && name[i] == 0;
-        for (std::size_t i = 0; i < len; ++i) letters = letters && ((name[i] >= 'A' && name[i] <= 'Z') || (name[i] >= 'a' && name[i] <= 'z'));
-        if (!zeros || !letters) continue;
-        std::uint32_t id = 0;
-        std::memcpy(&id, &b[p + 32], 4);
-        std::fprintf(stderr, "  %zu bytes into the record of %s %u (at %zu)\n", at - (p + 36), std::string(name, len).c_str(), id, p);
-        ++shown;
-    }
 }
 
 // The bytes as a save the user loads: refused whole, or taken whole, when

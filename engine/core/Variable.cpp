@@ -594,6 +594,8 @@ void Variable::Load(Stream& s) {
     s.ReadU8(&paused);
     ReadU32Into(s, &reserved1);
     s.ReadBytes(valueText, 50);
+    // The buffer ends in its terminator, as every formatting leaves it.
+    if (valueText[49] != 0) s.MarkFailed();
     valueText[49] = 0;
 
     std::uint8_t hasMap = 0;
@@ -718,7 +720,8 @@ void Variable::Load(Stream& s) {
     node* data = nullptr;
     s.ReadObject(&data, Stream::kOwned);
     SetUserData(data);
-    // The font from the loaded fields, once they are all read; a record that
-    // failed is thrown away whole and needs none.
-    if (!s.Failed()) RebuildFont();
+    // The font from the loaded fields, once they are all read, for a text
+    // that is drawn (a plain value has none, as when it was made); a record
+    // that failed is thrown away whole and needs none.
+    if (!s.Failed() && displayType <= HVScrolling) RebuildFont();
 }
