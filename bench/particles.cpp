@@ -26,7 +26,7 @@ public:
         return true;
     }
     void ForEachShapeInCell(const node*, std::int32_t, std::int32_t,
-                            const std::function<bool(const ParticleShape&)>& visit) override {
+                            const ParticleShapeVisitor& visit) override {
         ParticleShape floor;
         floor.x1 = 0;
         floor.x2 = 1024;

@@ -3,6 +3,8 @@
 // embedded game file, the display, the tables, the level list, the first
 // level switch (its whole scene) and one frame. The shut-down after it is
 // not timed. The fake clock lets the entry's one-second pause pass at once.
+// BM_ProcessStartup runs the program itself for one frame (QUORVEL_FRAMES=1):
+// loading, start-up, the frame and the exit, as a user's command would.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -10,6 +12,9 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include "engine/core/EngineGlobals.h"
 #include "engine/frame/Application.h"
@@ -59,5 +64,33 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     std::filesystem::remove_all(lockDir);
 }
 BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ProcessStartup(benchmark::State& state) {
+    const std::string lockDir = (std::filesystem::temp_directory_path() / "quorvel-bench-process").string();
+    std::filesystem::create_directories(lockDir);
+    const std::string lockVariable = "QUORVEL_LOCK_DIR=" + lockDir;
+    std::string program = QUORVEL_EXECUTABLE;
+    char* argv[] = {program.data(), nullptr};
+    std::string headless = "QUORVEL_HEADLESS=1", frames = "QUORVEL_FRAMES=1", lock = lockVariable;
+    char* envp[] = {headless.data(), frames.data(), lock.data(), nullptr};
+    for (auto _ : state) {
+        const auto begin = std::chrono::steady_clock::now();
+        pid_t pid = 0;
+        if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp) != 0) {
+            state.SkipWithError("the program did not start");
+            break;
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        const auto end = std::chrono::steady_clock::now();
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the program failed");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
+    }
+    std::filesystem::remove_all(lockDir);
+}
+BENCHMARK(BM_ProcessStartup)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -28,7 +28,7 @@ public:
         return true;
     }
     void ForEachShapeInCell(const node*, std::int32_t c, std::int32_t r,
-                            const std::function<bool(const ParticleShape&)>& visit) override {
+                            const ParticleShapeVisitor& visit) override {
         if (c < 0 || c >= 5 || r < 0 || r >= 4) __builtin_trap();
         ParticleShape floor;
         floor.x1 = 0;

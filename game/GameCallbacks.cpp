@@ -57,9 +57,10 @@ void FillGameCallbackSlots(GameCallbackSlots& slots) {
 }
 
 void InstallGameCallbacks(GameCallbackSlots& slots) {
-    // The game needs the game object and its levels. Until the level code
-    // registers how KelGame is made, the program keeps the engine's own empty
-    // level instead of ending at start-up for want of a game object.
+    // The callbacks need the game object and its levels, which the engine's
+    // level game makes (it registers its factory before main). Without that
+    // factory the program keeps the engine's own empty level instead of
+    // ending at start-up for want of a game object.
     if (!GetApplicationGameFactory()) return;
     FillGameCallbackSlots(slots);
 }

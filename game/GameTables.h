@@ -5,6 +5,8 @@
 // empty, which the engine treats as "no function".
 #include <cstdint>
 
+#include "engine/core/FunctionTypes.h"
+
 inline constexpr std::uint32_t kStateMachineFunctionCount = 834;  // 0 to 833
 inline constexpr std::uint32_t kLevelCallbackCount = 92;           // 4 per level, 23 levels
 inline constexpr std::uint32_t kBehaviorFunctionCount = 121;       // 0 to 120
@@ -20,3 +22,9 @@ struct GameTableFillerRegistration {
     explicit GameTableFillerRegistration(GameTableFiller filler);
 };
 void RunGameTableFillers();
+
+// What a filler puts in a slot of the freshly allocated tables; an index
+// outside its table is a fault of the family and is refused.
+void SetStateFunction(std::int32_t index, StateFunction function);
+void SetConditionFunction(std::int32_t index, ConditionFunction function);
+void SetBehaviorFunction(std::int32_t index, BehaviorFunction function);

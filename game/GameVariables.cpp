@@ -164,7 +164,9 @@ void ResetGameVariables(GameReset variant, std::int32_t currentLevelIndex) {
     MonsterSpeed = 1.5f;
     DeathX = 500;
     DeathY = 300;
-    if (variant == GameReset::kSurvivalStart)
+    // A death still being handled when the last game ended would otherwise
+    // pay no bounty at its monster's first death in the new one.
+    if (variant == GameReset::kSurvivalStart || variant == GameReset::kDifficultyStart)
         for (std::int32_t& h : DeathHandled) h = 0;
 }
 

@@ -2,9 +2,9 @@
 
 #include "engine/core/EngineGlobals.h"
 #include "engine/world/GammaRamp.h"
+#include "engine/world/SceneFile.h"
 #include "engine/world/SpriteData.h"
 #include "game/GameTables.h"
-#include "game/SceneReader.h"
 
 void OnLoadLevel(GameNode* level) { ReadSpriteData(level); }
 

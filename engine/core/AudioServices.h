@@ -20,6 +20,9 @@ public:
     virtual node* FindSoundByName(const char* /*name*/) { return nullptr; }
     // Plays a sound that FindSoundByName returned.
     virtual void PlaySound(node* /*sound*/) {}
+    // Stops a sound that FindSoundByName returned; its next play starts from
+    // the start.
+    virtual void StopSound(node* /*sound*/) {}
     // The name of a sound that FindSoundByName returned ("" for none).
     virtual const char* SoundName(const node* /*sound*/) { return ""; }
 

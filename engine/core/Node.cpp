@@ -65,6 +65,7 @@ node* NodeList::InsertBefore(node* element, node* position) {
     // The sentinel's prev is the last element; its next stays itself.
     sentinel_->next = sentinel_;
     ++count_;
+    ++version_;
     return element;
 }
 
@@ -80,6 +81,7 @@ void NodeList::Unlink(node* element) {
     if (after == sentinel_) sentinel_->prev = before;
     element->next = element->prev = nullptr;
     --count_;
+    ++version_;
 }
 
 void NodeList::Erase(node* element) {
@@ -100,6 +102,7 @@ void NodeList::Clear() {
     sentinel_->next = sentinel_;
     sentinel_->prev = sentinel_;
     count_ = 0;
+    ++version_;
 }
 
 bool NodeList::Contains(const node* element) const {

@@ -62,11 +62,15 @@ public:
     void Unlink(node* element);  // unlinks and hands the element back
     void Clear();
     bool Contains(const node* element) const;
+    // Changes with every element linked in or out, so that an index over the
+    // list can tell it is out of date.
+    std::uint32_t Version() const { return version_; }
 
 private:
     node* first_;
     node* sentinel_;
     std::uint32_t count_ = 0;
+    std::uint32_t version_ = 0;
 };
 
 #include "engine/core/Stream.h"

@@ -19,7 +19,7 @@ void Step(std::int32_t& state) {
     state = static_cast<std::int32_t>(s);
 }
 
-// Negation that wraps like the 32-bit original (-INT_MIN stays INT_MIN).
+// Negation with a 32-bit wrap instead of overflowing (-INT_MIN stays INT_MIN).
 std::int32_t WrapNegate(std::int32_t v) {
     return static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(v));
 }

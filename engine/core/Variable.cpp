@@ -386,7 +386,7 @@ const char* Variable::ValueToText() {
             std::snprintf(valueText, sizeof valueText, integerDisplay ? "%.0f" : "%f", number);
             return valueText;
         case kObjectValue:
-            // Upper-case hexadecimal at full pointer width, as the original showed pointers.
+            // Upper-case hexadecimal at full pointer width.
             std::snprintf(valueText, sizeof valueText, "%0*" PRIXPTR, static_cast<int>(2 * sizeof(void*)),
                           reinterpret_cast<std::uintptr_t>(object));
             return valueText;
@@ -399,9 +399,10 @@ const char* Variable::ValueToText() {
 
 bool Variable::LoadTextFile(const char* fileName) {
     if (!fileName) return false;
-    // Relative to the current directory, names matched without regard to
-    // case. Only a regular file of a text's size: a folder, a device or a huge file
-    // of that name is no text.
+    // Relative to the current directory; folder separators and letter case
+    // are matched as for every content path (ResolvePath). Only a regular
+    // file of a text's size: a folder, a device or a huge file of that name
+    // is no text.
     const auto bytes = platform::ReadFileBytes(platform::ResolvePath(fileName), kMaxTextFileBytes);
     if (!bytes) return false;
     // Text mode: a carriage return before a line feed is dropped; a tab becomes 16 spaces.

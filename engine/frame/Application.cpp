@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "engine/core/AudioServices.h"
 #include "engine/core/EngineGlobals.h"
@@ -11,12 +12,14 @@
 #include "engine/core/FunctionTypes.h"
 #include "engine/frame/ApplicationGame.h"
 #include "engine/frame/BasicApplicationGame.h"
+#include "engine/frame/RunSwitches.h"
 #include "engine/frame/display/DebugDraw.h"
 #include "engine/frame/display/Display.h"
 #include "engine/frame/input/EngineInput.h"
 #include "engine/frame/input/InputDevices.h"
 #include "engine/frame/display/LoadingScreen.h"
 #include "engine/world/ScreenEffects.h"
+#include "engine/world/ScriptWorldHooks.h"
 #include "engine/core/NetworkServices.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/FatalSink.h"
@@ -44,6 +47,7 @@ void ViewportPosition(float* x, float* y) {
 
 ApplicationGameFactory gameFactory = nullptr;
 bool quitPosted = false;     // the window is gone: the loop ends at the next pass
+bool levelSwitched = false;  // the first switch runs no OnUnload
 bool inactiveAtFocusLoss = false;
 bool focused = true;
 std::uint64_t passes = 0;
@@ -52,22 +56,6 @@ std::uint64_t passes = 0;
 // to wait for, are left at once; a chain that goes on this long is a loop of
 // content, and the pass runs so that the window stays responsive.
 constexpr int kMaxChainedSwitches = 64;
-
-struct RunOptions {
-    std::int64_t frames = -1;  // quit after this many frames (headless runs)
-    std::string pngPath;       // headless: the last presented image at the end
-};
-
-RunOptions ReadOptions(const std::vector<std::string>& arguments) {
-    RunOptions o;
-    if (const char* f = std::getenv("QUORVEL_FRAMES"); f && *f) o.frames = std::atoll(f);
-    if (const char* p = std::getenv("QUORVEL_PNG"); p && *p) o.pngPath = p;
-    for (const std::string& a : arguments) {
-        if (a.rfind("--frames=", 0) == 0) o.frames = std::atoll(a.c_str() + 9);
-        if (a.rfind("--png=", 0) == 0) o.pngPath = a.substr(6);
-    }
-    return o;
-}
 
 void ShowStartupBox(int slot, platform::MessageIcon icon = platform::MessageIcon::Stop, const char* caption = "Exit error.") {
     platform::Video().ShowMessageBox(caption, EngineMessage(slot), icon);
@@ -102,6 +90,42 @@ void InstallFatalPath() {
     });
 }
 
+// QUORVEL_LEVEL=<name>: the first switch goes to that level instead of the
+// opening one. A name no level has is refused, with the names there are.
+bool SelectStartLevelFromEnvironment() {
+    const char* name = std::getenv("QUORVEL_LEVEL");
+    if (!name || !*name) return true;
+    if (TheApplicationGame->SelectStartLevel(name)) return true;
+    std::string known;
+    for (const std::string& level : TheApplicationGame->LevelNames()) known += (known.empty() ? "" : ", ") + level;
+    std::fprintf(stderr, "quorvel: QUORVEL_LEVEL=%s names no level of the game (%s)\n", name,
+                 known.empty() ? "it has none" : ("levels: " + known).c_str());
+    return false;
+}
+
+// The game object with its levels and tables, the screen effects and the
+// debug drawing go (at the shut-down, and when a start-up is given up).
+void ReleaseGame() {
+    if (TheApplicationGame) {
+        TheApplicationGame->ClearLevels();
+        TheApplicationGame->FreeDefinitionTables();
+        delete TheApplicationGame;
+        TheApplicationGame = nullptr;
+    }
+    FreeFunctionTables();
+    DeleteScreenEffects();
+    delete TheDebugDraw;
+    TheDebugDraw = nullptr;
+}
+
+// A start-up given up after the game was made: everything it set up goes again.
+void AbandonStartup() {
+    ReleaseGame();
+    ShutdownGraphics();
+    if (platform::Video().HasMainWindow()) platform::Video().DestroyMainWindow();
+    InstanceMutex.Release();
+}
+
 }  // namespace
 
 void SwitchApplicationLevel(bool firstSwitch) {
@@ -121,52 +145,47 @@ void SwitchApplicationLevel(bool firstSwitch) {
     game.RegisterTextsWithMaps();
 }
 
-namespace {
-
-void RunMainLoop(const RunOptions& options) {
+bool RunMainLoopPass(bool* ranFrame) {
+    if (ranFrame) *ranFrame = false;
     platform::VideoDevice& video = platform::Video();
     ApplicationGame& game = *TheApplicationGame;
-    bool switched = false;
-    std::int64_t frames = 0;
-    for (;;) {
-        ++passes;
-        for (int chained = 0; chained < kMaxChainedSwitches && game.IsLevelChangePending() && !AnyScreenEffectRunning();
-             ++chained) {
-            SwitchApplicationLevel(!switched);
-            switched = true;
-        }
-        game.BeginFrameTime();
-        if (quitPosted) break;
-        platform::WindowEvent event;
-        if (video.PollWindowEvent(&event)) HandleWindowEvent(event);
-        if (quitPosted) break;
-        if (QuitRequested) {
-            DestroyMainWindow();
-        } else {
-            game.RunFrame();
-            if (options.frames >= 0 && ++frames >= options.frames) RequestApplicationQuit();
-        }
-        Audio().UpdateStreamedSounds();
-        game.EndFrameTime();
-        game.LimitFrameRate();
+    ++passes;
+    for (int chained = 0; chained < kMaxChainedSwitches && game.IsLevelChangePending() && !AnyScreenEffectRunning();
+         ++chained) {
+        SwitchApplicationLevel(!levelSwitched);
+        levelSwitched = true;
     }
+    game.BeginFrameTime();
+    if (quitPosted) return false;
+    platform::WindowEvent event;
+    if (video.PollWindowEvent(&event)) HandleWindowEvent(event);
+    if (quitPosted) return false;
+    if (QuitRequested) {
+        DestroyMainWindow();
+    } else {
+        game.RunFrame();
+        if (ranFrame) *ranFrame = true;
+    }
+    Audio().UpdateStreamedSounds();
+    game.EndFrameTime();
+    game.LimitFrameRate();
+    return true;
 }
 
-void Shutdown(const RunOptions& options) {
+namespace {
+
+void RunMainLoop(const RunSwitches& options) {
+    std::int64_t frames = 0;
+    for (bool ranFrame = false; RunMainLoopPass(&ranFrame);)
+        if (ranFrame && options.frames >= 0 && ++frames >= options.frames) RequestApplicationQuit();
+}
+
+void Shutdown(const RunSwitches& options) {
     if (GameCallbacks.OnEngineShutdown) GameCallbacks.OnEngineShutdown();
     // Worker threads end before the objects they reach are destroyed.
     if (TheApplicationGame) TheApplicationGame->JoinWorkerThreads();
     Network().CloseSession();
-    if (TheApplicationGame) {
-        TheApplicationGame->ClearLevels();
-        TheApplicationGame->FreeDefinitionTables();
-        delete TheApplicationGame;
-        TheApplicationGame = nullptr;
-    }
-    FreeFunctionTables();
-    DeleteScreenEffects();
-    delete TheDebugDraw;
-    TheDebugDraw = nullptr;
+    ReleaseGame();
     if (!options.pngPath.empty()) {
         const platform::VideoDevice* video = platform::CurrentVideoDevice();
         const platform::Surface* last = video ? video->LastPresentedImage() : nullptr;
@@ -257,6 +276,7 @@ bool StartApplication(const std::vector<std::string>& arguments, int* exitCode) 
     *exitCode = 0;
     Inactive = QuitRequested = NetworkFrozen = PausedWhenMinimized = 0;
     quitPosted = false;
+    levelSwitched = false;
     focused = true;
     inactiveAtFocusLoss = false;
 
@@ -325,6 +345,8 @@ bool StartApplication(const std::vector<std::string>& arguments, int* exitCode) 
         return false;
     }
     platform::SleepMs(1000);
+    // Before the game file's path machines are read with their segments.
+    InstallScriptWorldHooks();
     if (GameCallbacks.RegisterFunctionTables) GameCallbacks.RegisterFunctionTables();
     std::unique_ptr<ApplicationGame> game =
         gameFactory ? gameFactory() : std::unique_ptr<ApplicationGame>(new BasicApplicationGame());
@@ -334,21 +356,27 @@ bool StartApplication(const std::vector<std::string>& arguments, int* exitCode) 
     CreateScreenEffects();
     TheDebugDraw = new DebugDraw();
     TheApplicationGame->SelectFirstLevel();
+    if (!SelectStartLevelFromEnvironment()) {
+        AbandonStartup();
+        *exitCode = 2;
+        return false;
+    }
     // The keyboard, then the mouse, kept inside the client area (the picture's size).
     OpenInputDevices(Rect{0, 0, static_cast<std::int32_t>(ScreenWidth), static_cast<std::int32_t>(ScreenHeight)});
     if (GameCallbacks.OnEngineReady) GameCallbacks.OnEngineReady();
     return true;
 }
 
-void ShutdownApplication() { Shutdown(RunOptions{}); }
+void ShutdownApplication() { Shutdown(RunSwitches{}); }
 
 int RunApplication(const std::vector<std::string>& arguments) {
-    const RunOptions options = ReadOptions(arguments);
+    RunSwitches options;
+    if (!ReadRunSwitches(arguments, &options)) return 2;
     // Headless runs keep their own time: the frame pace advances it, so
     // frames run as fast as they are computed.
     std::unique_ptr<platform::FakeClock> headlessClock;
     if (platform::HeadlessRequested() && !dynamic_cast<platform::FakeClock*>(&platform::GetClock()) &&
-        !std::getenv("QUORVEL_REALTIME")) {
+        !options.realTime) {
         headlessClock = std::make_unique<platform::FakeClock>();
         platform::SetClock(headlessClock.get());
     }

@@ -18,7 +18,8 @@
 extern platform::InstanceLock InstanceMutex;
 
 // Runs the engine. arguments are the program's (without its name). Returns 0
-// after a normal end, 1 when the start-up failed.
+// after a normal end, 1 when the start-up failed, 2 when a switch has a value
+// it does not take (RunSwitches.h).
 int RunApplication(const std::vector<std::string>& arguments);
 
 // The parts of RunApplication, for callers that drive the main loop
@@ -30,6 +31,12 @@ bool StartApplication(const std::vector<std::string>& arguments, int* exitCode);
 // One level switch as the main loop runs it while a change is pending and no
 // screen effect runs; firstSwitch for the first one (no OnUnload).
 void SwitchApplicationLevel(bool firstSwitch);
+// One pass of the main loop as RunApplication runs it after StartApplication:
+// the pending level switches, at most one window event, one frame (or, once
+// a quit was requested, the window's end), the streamed sounds and the frame
+// pace. False once the loop is over (the window is gone); *ranFrame says
+// whether a frame ran.
+bool RunMainLoopPass(bool* ranFrame = nullptr);
 // The orderly shut-down after a successful StartApplication.
 void ShutdownApplication();
 

@@ -6,6 +6,8 @@
 // the program runs BasicApplicationGame: one empty level that quits on Esc.
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 class ApplicationGame {
 public:
@@ -15,6 +17,11 @@ public:
     // After LoadGameDefinition and the screen effects: CurrentLevel := the
     // level of index 0 (the change to it stays pending).
     virtual void SelectFirstLevel() = 0;
+    // Instead of index 0, the level of that name (QUORVEL_LEVEL): current and
+    // requested for the first switch. False when no level has the name.
+    virtual bool SelectStartLevel(const std::string& /*name*/) { return false; }
+    // The levels' names in index order, for the message that refuses a name.
+    virtual std::vector<std::string> LevelNames() const { return {}; }
 
     // ---- the level switch, in the order the frame calls them ----
     // KelGame's change-pending flag.

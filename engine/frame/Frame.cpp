@@ -1,6 +1,7 @@
 #include "engine/frame/Frame.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "engine/world/ParticleSystem.h"
 #include "engine/world/Sprite.h"
 #include "engine/world/AlarmTrigger.h"
+#include "engine/world/SpriteCollisionIndex.h"
 #include "engine/world/SpriteData.h"
 #include "engine/world/WorldLevelHooks.h"
 
@@ -107,6 +109,31 @@ void FollowViewport(Sprite& s, const GameNode& level) {
     s.screenY = TruncateToInt(mapY + s.y - level.viewPort.GetY());
 }
 
+// The behaviours of the sprite's local variables. When none has any, the
+// sprite remembers it until a variable is handed out again.
+void RunSpriteVariables(Sprite& s) {
+    bool any = false;
+    for (std::size_t i = 0; i < s.variables.size() && !walk.currentGone; ++i) {
+        Variable* v = s.variables[i];
+        if (!v) continue;
+        any = any || v->behavior.GetEntryCount() > 0;
+        v->behavior.Run(v);
+    }
+    if (!any && !walk.currentGone) s.variablesIdle = 1;
+}
+
+#ifdef QUORVEL_CHECKS
+// Check builds: a sprite marked idle really has no variable behaviour.
+void CheckVariablesIdle(const Sprite& s) {
+    for (const Variable* v : s.variables)
+        if (v && v->behavior.GetEntryCount() > 0) {
+            std::fprintf(stderr, "sprite \"%s\": a local variable gained a behaviour without GetVariable\n",
+                         s.GetName());
+            std::abort();
+        }
+}
+#endif
+
 // One visit of sprite s while map m is walked. Returns false when s was removed.
 bool VisitSprite(Sprite& s, Map& m, GameNode& level, bool& cursorHandled) {
     const bool cursor = IsCursorSprite(s);
@@ -129,10 +156,10 @@ bool VisitSprite(Sprite& s, Map& m, GameNode& level, bool& cursorHandled) {
             return false;
         }
         if (s.input.TakesNetworkInput()) s.input.ProcessInput();
-        for (std::size_t i = 0; i < s.variables.size() && !walk.currentGone; ++i) {
-            Variable* v = s.variables[i];
-            if (v) v->behavior.Run(v);
-        }
+        if (!s.variablesIdle) RunSpriteVariables(s);
+#ifdef QUORVEL_CHECKS
+        else CheckVariablesIdle(s);
+#endif
         if (walk.currentGone) return false;
         if (s.pathTraverser && s.pathTraverser->IsEnabled()) s.pathTraverser->Update(&s);
         if (cursor && !repeat && TheCursor) TheCursor->FollowMouse();
@@ -164,6 +191,15 @@ bool VisitSprite(Sprite& s, Map& m, GameNode& level, bool& cursorHandled) {
     return done();
 }
 
+// The fields a visit reads lie in the first lines of a sprite: the next
+// sprite's are fetched while this one is visited, so that a long list is not
+// walked at the pace of memory.
+void PrefetchVisit(const Sprite* s) {
+    constexpr std::size_t kVisitedBytes = 832;
+    const char* p = reinterpret_cast<const char*>(s);
+    for (std::size_t at = 0; at < kVisitedBytes; at += 64) __builtin_prefetch(p + at);
+}
+
 void WalkDisplayList(NodeList& list, Map& m, GameNode& level, bool& cursorHandled) {
     node* n = list.First();
     walk.previous = nullptr;
@@ -174,6 +210,7 @@ void WalkDisplayList(NodeList& list, Map& m, GameNode& level, bool& cursorHandle
         walk.currentGone = false;
         walk.next = n->next != list.End() ? static_cast<Sprite*>(n->next) : nullptr;
         walk.nextGone = false;
+        if (walk.next) PrefetchVisit(walk.next);
         const bool kept = VisitSprite(*s, m, level, cursorHandled) && !walk.currentGone;
         walk.current = nullptr;
         if (kept) {
@@ -222,7 +259,10 @@ void RunMaps(GameNode& level) {
             for (Variable* t : m.GetTexts())
                 if (!t->afterSprites) t->DrawMapText();
         }
+        // The sprite steps of this walk meet each other through the index.
+        TheSpriteCollisionIndex().Open(&m);
         for (std::int32_t k = 0; k < kDisplayListCount; ++k) WalkDisplayList(level.DisplayList(k), m, level, cursorHandled);
+        TheSpriteCollisionIndex().Close();
         if (m.IsVisible()) {
             for (Variable* t : m.GetTexts())
                 if (t->afterSprites) t->DrawMapText();

@@ -1,6 +1,10 @@
 #include "engine/frame/LevelApplicationGame.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "engine/core/DefinitionTables.h"
+#include "engine/core/Variable.h"
 #include "engine/frame/Frame.h"
 #include "engine/world/GameNode.h"
 #include "engine/world/KelGame.h"
@@ -30,6 +34,27 @@ LevelApplicationGame::~LevelApplicationGame() {
 }
 
 void LevelApplicationGame::SelectFirstLevel() { CurrentLevel = FindLevelByNumber(0); }
+
+bool LevelApplicationGame::SelectStartLevel(const std::string& name) {
+    GameNode* level = FindLevelByName(name.c_str());
+    if (!level || level->number < 1 || level->number > 0x7FFFFFFFu || !TheGame) return false;
+    // The first switch goes there, as it would go to index 0: no OnExit runs.
+    TheGame->currentLevel = static_cast<std::int32_t>(level->number - 1);
+    CurrentLevel = level;
+    return true;
+}
+
+std::vector<std::string> LevelApplicationGame::LevelNames() const {
+    std::vector<std::pair<std::uint32_t, std::string>> levels;
+    for (node* n = LevelList.First(); n != LevelList.End(); n = n->next) {
+        const auto* level = static_cast<const GameNode*>(n);
+        levels.emplace_back(level->number, level->name.str());
+    }
+    std::sort(levels.begin(), levels.end());
+    std::vector<std::string> names;
+    for (auto& [number, name] : levels) names.push_back(std::move(name));
+    return names;
+}
 bool LevelApplicationGame::IsLevelChangePending() const { return TheGame && TheGame->IsChangePending(); }
 void LevelApplicationGame::UnloadCurrentLevel() { TheGame->UnloadCurrentLevel(); }
 void LevelApplicationGame::StopRecording() { TheGame->StopRecording(); }
@@ -44,6 +69,8 @@ void LevelApplicationGame::StartCurrentLevel() {
 }
 
 bool LevelApplicationGame::IsNetworkLevel() const { return CurrentLevel && CurrentLevel->networkLevel; }
+
+void LevelApplicationGame::RegisterTextsWithMaps() { ::RegisterTextsWithMaps(); }
 
 void LevelApplicationGame::BeginFrameTime() {
     if (CurrentLevel) CurrentLevel->BeginFrameTime();

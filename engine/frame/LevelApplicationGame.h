@@ -15,6 +15,8 @@ public:
     ~LevelApplicationGame() override;
 
     void SelectFirstLevel() override;
+    bool SelectStartLevel(const std::string& name) override;
+    std::vector<std::string> LevelNames() const override;
     bool IsLevelChangePending() const override;
     void UnloadCurrentLevel() override;
     void StopRecording() override;
@@ -25,7 +27,8 @@ public:
     void SetCursorVisible(bool visible) override;
     void StartCurrentLevel() override;
     bool IsNetworkLevel() const override;
-    void RegisterTextsWithMaps() override {}
+    // Each map of the new level gets its texts, in the level's list order.
+    void RegisterTextsWithMaps() override;
     void BeginFrameTime() override;
     // The frame in its fixed order.
     void RunFrame() override;

@@ -2,7 +2,8 @@
 // Files and paths. The engine builds paths the Windows way, with "\" between
 // folders ("\Data\", "\Art Assets\Actors\"); ToHostPath is the one place that
 // turns them into host paths, and ResolvePath also matches each folder and file
-// name without regard to case, as the original file system did.
+// name without regard to case, as the content's paths expect (they were
+// written for a file system that ignores case).
 #include <cstdint>
 #include <optional>
 #include <string>

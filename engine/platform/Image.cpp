@@ -97,20 +97,24 @@ std::optional<Surface> DecodeBitmap(const std::uint8_t* data, std::size_t size) 
     const std::size_t stride = ((static_cast<std::size_t>(width) * bitCount + 31) / 32) * 4;
     if (bitsAt > size || (size - bitsAt) / stride < static_cast<std::size_t>(height)) return std::nullopt;
 
-    Surface out(width, height);
+    // Every pixel is written below.
+    Surface out(width, height, Surface::Uninitialized{});
     for (std::int32_t y = 0; y < height; ++y) {
         const std::uint8_t* src = data + bitsAt + stride * static_cast<std::size_t>(topDown ? y : height - 1 - y);
         std::uint32_t* dst = out.Row(y);
-        for (std::int32_t x = 0; x < width; ++x) {
-            switch (bitCount) {
-                case 8: dst[x] = palette[src[x]]; break;
-                case 24: dst[x] = (static_cast<std::uint32_t>(src[3 * x + 2]) << 16) | (src[3 * x + 1] << 8) | src[3 * x]; break;
-                default: {
-                    const std::uint32_t v = Le32(src + 4 * x);
-                    dst[x] = bitfields ? (ExtractChannel(v, masks[0]) << 16) | (ExtractChannel(v, masks[1]) << 8) |
-                                             ExtractChannel(v, masks[2])
-                                       : (v & 0xFFFFFFu);
-                }
+        // One loop per format, so that each is a tight one.
+        if (bitCount == 8) {
+            for (std::int32_t x = 0; x < width; ++x) dst[x] = palette[src[x]];
+        } else if (bitCount == 24) {
+            for (std::int32_t x = 0; x < width; ++x)
+                dst[x] = (static_cast<std::uint32_t>(src[3 * x + 2]) << 16) | (src[3 * x + 1] << 8) | src[3 * x];
+        } else if (!bitfields) {
+            for (std::int32_t x = 0; x < width; ++x) dst[x] = Le32(src + 4 * x) & 0xFFFFFFu;
+        } else {
+            for (std::int32_t x = 0; x < width; ++x) {
+                const std::uint32_t v = Le32(src + 4 * x);
+                dst[x] = (ExtractChannel(v, masks[0]) << 16) | (ExtractChannel(v, masks[1]) << 8) |
+                         ExtractChannel(v, masks[2]);
             }
         }
     }
@@ -198,7 +202,8 @@ std::optional<Surface> ReadPng(const std::string& hostPath) {
         png_image_free(&image);
         return std::nullopt;
     }
-    Surface out(static_cast<std::int32_t>(image.width), static_cast<std::int32_t>(image.height));
+    Surface out(static_cast<std::int32_t>(image.width), static_cast<std::int32_t>(image.height),
+                Surface::Uninitialized{});
     for (std::int32_t y = 0; y < out.Height(); ++y)
         for (std::int32_t x = 0; x < out.Width(); ++x) {
             const std::uint8_t* s = rgb.data() + (static_cast<std::size_t>(y) * out.Width() + x) * 3;
@@ -218,11 +223,16 @@ bool WriteJpeg(const Surface& surface, const std::string& hostPath, int quality)
     const int rc = tjCompress2(h, reinterpret_cast<const unsigned char*>(surface.Pixels()), surface.Width(),
                                surface.Width() * 4, surface.Height(), TJPF_BGRX, &jpeg, &jpegSize, TJSAMP_444,
                                quality, TJFLAG_ACCURATEDCT);
+    // The file is written beside its place and takes it only when whole, so
+    // a failed write leaves the picture saved before untouched.
     bool ok = false;
+    const std::string temporary = hostPath + ".tmp";
     if (rc == 0) {
-        if (std::FILE* f = std::fopen(hostPath.c_str(), "wb")) {
+        if (std::FILE* f = std::fopen(temporary.c_str(), "wb")) {
             ok = std::fwrite(jpeg, 1, jpegSize, f) == jpegSize;
             ok = (std::fclose(f) == 0) && ok;
+            ok = ok && std::rename(temporary.c_str(), hostPath.c_str()) == 0;
+            if (!ok) std::remove(temporary.c_str());
         }
     }
     tjFree(jpeg);
@@ -240,7 +250,8 @@ std::optional<Surface> ReadJpeg(const std::string& hostPath) {
     std::optional<Surface> out;
     if (tjDecompressHeader3(h, bytes.data(), bytes.size(), &w, &hgt, &sub, &cs) == 0 && w > 0 && hgt > 0 &&
         w <= kMaxDimension && hgt <= kMaxDimension) {
-        Surface s(w, hgt);
+        // Kept only when the decoder wrote every pixel.
+        Surface s(w, hgt, Surface::Uninitialized{});
         if (tjDecompress2(h, bytes.data(), bytes.size(), reinterpret_cast<unsigned char*>(s.Pixels()), w, w * 4, hgt,
                           TJPF_BGRX, TJFLAG_ACCURATEDCT) == 0) {
             for (std::int32_t i = 0; i < w * hgt; ++i) s.Pixels()[i] &= 0xFFFFFFu;

@@ -28,7 +28,9 @@ bool WriteBitmapFile(const Surface& surface, const std::string& hostPath);
 bool WritePng(const Surface& surface, const std::string& hostPath);
 std::optional<Surface> ReadPng(const std::string& hostPath);
 
-// JPEG through libjpeg-turbo; quality 1 to 100. Reading is for checks.
+// JPEG through libjpeg-turbo; quality 1 to 100. Writing goes through a
+// temporary file beside the target that replaces it only once it is whole;
+// false when the file could not be made. Reading is for checks.
 bool WriteJpeg(const Surface& surface, const std::string& hostPath, int quality);
 std::optional<Surface> ReadJpeg(const std::string& hostPath);
 

@@ -8,10 +8,155 @@
 
 namespace platform {
 
-Surface::Surface(std::int32_t width, std::int32_t height)
+namespace {
+
+std::size_t PixelCount(std::int32_t w, std::int32_t h) { return static_cast<std::size_t>(w) * static_cast<std::size_t>(h); }
+
+// Opaque runs closer than this are drawn as one stretch with the key test:
+// a gap this short costs less to select than a span of its own.
+constexpr std::int32_t kJoinGap = 32;
+
+// Copies n pixels; short copies inline, long ones through memcpy.
+inline void CopyPixels(std::uint32_t* dst, const std::uint32_t* src, std::size_t n) {
+    if (n >= 64) {
+        std::memcpy(dst, src, n * sizeof(std::uint32_t));
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) dst[i] = src[i];
+}
+
+// Key-coloured source pixels leave the destination as it is.
+inline void SelectPixels(std::uint32_t* dst, const std::uint32_t* src, std::size_t n, std::uint32_t key) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t p = src[i];
+        dst[i] = (p & 0xFFFFFFu) == key ? dst[i] : p;
+    }
+}
+
+}  // namespace
+
+// One keyed blit, row by row over the source's runs: the loops are made for
+// the machine at run time (AVX2 where it has it).
+struct Surface::KeyedRows {
+    std::uint32_t* dst;                // the first row drawn, at the first column drawn
+    std::ptrdiff_t dstPitch;
+    const std::uint32_t* src;          // its source row, at column 0
+    std::ptrdiff_t srcStep;            // to the next source row (negative when mirrored up-down)
+    const std::uint32_t* rowStart;     // the spans of that source row
+    std::ptrdiff_t rowStep;            // +1 or -1
+    const Span* spans;
+    std::int32_t rows;
+    std::int32_t from, to;             // the source columns drawn
+    std::uint32_t key;
+};
+
+__attribute__((target_clones("avx2", "default"))) void Surface::DrawKeyedRows(const KeyedRows& k) {
+    std::uint32_t* drow = k.dst;
+    const std::uint32_t* srow = k.src;
+    const std::uint32_t* starts = k.rowStart;
+    for (std::int32_t y = 0; y < k.rows; ++y) {
+        for (std::uint32_t i = starts[0]; i < starts[1]; ++i) {
+            const Span& sp = k.spans[i];
+            const std::int32_t a = std::max(sp.begin, k.from), b = std::min(sp.end, k.to);
+            if (b <= a) continue;
+            std::uint32_t* d = drow + (a - k.from);
+            const std::uint32_t* p = srow + a;
+            if (sp.mixed) SelectPixels(d, p, static_cast<std::size_t>(b - a), k.key);
+            else CopyPixels(d, p, static_cast<std::size_t>(b - a));
+        }
+        drow += k.dstPitch;
+        srow += k.srcStep;
+        starts += k.rowStep;
+    }
+}
+
+namespace {
+}  // namespace
+
+Surface::Surface(std::int32_t width, std::int32_t height) : Surface(width, height, Uninitialized{}) {
+    std::fill_n(pixels_.get(), PixelCount(width_, height_), 0u);
+}
+
+Surface::Surface(std::int32_t width, std::int32_t height, Uninitialized)
     : width_(std::max(0, width)),
       height_(std::max(0, height)),
-      pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0u) {}
+      pixels_(std::make_unique_for_overwrite<std::uint32_t[]>(PixelCount(width_, height_))) {}
+
+Surface::Surface(const Surface& other)
+    : width_(other.width_), height_(other.height_), colorKey_(other.colorKey_) {
+    pixels_ = std::make_unique_for_overwrite<std::uint32_t[]>(PixelCount(width_, height_));
+    std::copy_n(other.Pixels(), PixelCount(width_, height_), pixels_.get());
+}
+
+Surface::Surface(Surface&& other) noexcept { *this = std::move(other); }
+
+Surface& Surface::operator=(const Surface& other) {
+    if (this == &other) return *this;
+    Surface copy(other);
+    return *this = std::move(copy);
+}
+
+Surface& Surface::operator=(Surface&& other) noexcept {
+    if (this == &other) return *this;
+    Detach();
+    other.Settle();
+    other.Detach();
+    width_ = other.width_;
+    height_ = other.height_;
+    pixels_ = std::move(other.pixels_);
+    colorKey_ = other.colorKey_;
+    spans_ = std::move(other.spans_);
+    other.width_ = other.height_ = 0;
+    return *this;
+}
+
+Surface::~Surface() { Detach(); }
+
+void Surface::TakeBack() const {
+    Surface* holder = borrower_;
+    std::copy_n(holder->pixels_.get(), PixelCount(width_, height_), pixels_.get());
+    holder->lender_ = nullptr;
+    borrower_ = nullptr;
+}
+
+void Surface::EndLoanAsHolder() const {
+    if (lender_) lender_->TakeBack();
+}
+
+void Surface::Overwrite() {
+    if (borrower_) {
+        borrower_->lender_ = nullptr;
+        borrower_ = nullptr;
+    }
+    if (lender_) EndLoanAsHolder();
+    spans_.reset();
+}
+
+void Surface::Detach() {
+    // A holder that goes pays the picture back; a lender that goes leaves
+    // the holder its copy.
+    if (lender_) EndLoanAsHolder();
+    if (borrower_) {
+        borrower_->lender_ = nullptr;
+        borrower_ = nullptr;
+    }
+}
+
+void Surface::LendPixels(Surface& holder) {
+    if (&holder == this) return;
+    Settle();
+    holder.Detach();
+    if (holder.width_ != width_ || holder.height_ != height_ || !holder.pixels_) {
+        holder.width_ = width_;
+        holder.height_ = height_;
+        holder.pixels_ = std::make_unique_for_overwrite<std::uint32_t[]>(PixelCount(width_, height_));
+    }
+    std::swap(pixels_, holder.pixels_);
+    holder.spans_.reset();
+    spans_.reset();
+    borrower_ = &holder;
+    holder.lender_ = this;
+}
 
 std::uint32_t Surface::PixelAt(std::int32_t x, std::int32_t y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
@@ -23,12 +168,62 @@ void Surface::SetPixel(std::int32_t x, std::int32_t y, std::uint32_t pixel) {
     Row(y)[x] = pixel;
 }
 
-void Surface::Fill(std::uint32_t pixel) { std::fill(pixels_.begin(), pixels_.end(), pixel); }
+void Surface::Fill(std::uint32_t pixel) {
+    Overwrite();
+    std::fill_n(pixels_.get(), PixelCount(width_, height_), pixel);
+}
 
 void Surface::FillRect(const Rect& r, std::uint32_t pixel) {
     const std::int32_t l = std::max(r.left, 0), t = std::max(r.top, 0);
     const std::int32_t rr = std::min(r.right, width_), b = std::min(r.bottom, height_);
-    for (std::int32_t y = t; y < b; ++y) std::fill(Row(y) + l, Row(y) + std::max(l, rr), pixel);
+    if (l <= 0 && t <= 0 && rr >= width_ && b >= height_) {
+        Fill(pixel);
+        return;
+    }
+    if (rr <= l || b <= t) return;
+    std::uint32_t* p = Pixels();
+    for (std::int32_t y = t; y < b; ++y) std::fill(p + static_cast<std::size_t>(y) * width_ + l, p + static_cast<std::size_t>(y) * width_ + rr, pixel);
+}
+
+const Surface::Spans& Surface::SpansFor(std::uint32_t key) const {
+    if (spans_ && spans_->key == key) return *spans_;
+    Settle();
+    auto made = std::make_unique<Spans>();
+    made->key = key;
+    made->rowStart.reserve(static_cast<std::size_t>(height_) + 1);
+    struct Run {
+        std::int32_t begin, end;
+        bool opaque;
+    };
+    std::vector<Run> runs;
+    for (std::int32_t y = 0; y < height_; ++y) {
+        made->rowStart.push_back(static_cast<std::uint32_t>(made->spans.size()));
+        const std::uint32_t* row = pixels_.get() + static_cast<std::size_t>(y) * width_;
+        runs.clear();
+        for (std::int32_t x = 0; x < width_;) {
+            const bool opaque = (row[x] & 0xFFFFFFu) != key;
+            std::int32_t e = x + 1;
+            while (e < width_ && ((row[e] & 0xFFFFFFu) != key) == opaque) ++e;
+            runs.push_back(Run{x, e, opaque});
+            x = e;
+        }
+        // Transparent runs at the ends are skipped; opaque runs with short
+        // gaps between them join into one stretch with the key test.
+        bool open = false;
+        for (const Run& r : runs) {
+            if (!r.opaque) continue;
+            if (open && r.begin - made->spans.back().end < kJoinGap) {
+                made->spans.back().end = r.end;
+                made->spans.back().mixed = true;
+                continue;
+            }
+            made->spans.push_back(Span{r.begin, r.end, false});
+            open = true;
+        }
+    }
+    made->rowStart.push_back(static_cast<std::uint32_t>(made->spans.size()));
+    spans_ = std::move(made);
+    return *spans_;
 }
 
 void Surface::Blit(std::int32_t dx, std::int32_t dy, const Surface& src, const Rect& s, BlitOptions o) {
@@ -40,32 +235,72 @@ void Surface::Blit(std::int32_t dx, std::int32_t dy, const Surface& src, const R
     // Clip the destination; the matching source pixels follow from the mirroring.
     const std::int32_t x0 = std::max(0, -dx), y0 = std::max(0, -dy);
     const std::int32_t x1 = std::min(w, width_ - dx), y1 = std::min(h, height_ - dy);
-    if (x1 <= x0) return;
-    if (!o.mirrorLeftRight) {
-        // The common case, row by row: a plain copy, or a select the compiler
-        // can vectorise.
+    if (x1 <= x0 || y1 <= y0) return;
+    // From itself: as from a copy of what it held.
+    if (&src == this) {
+        const Surface copy(src);
+        Blit(dx, dy, copy, s, o);
+        return;
+    }
+    const Spans* spans = keyed && !o.mirrorLeftRight ? &src.SpansFor(key) : nullptr;
+    const std::uint32_t* const srcPixels = src.Pixels();
+    auto sourceRow = [&](std::int32_t y) { return s.top + (o.mirrorUpDown ? h - 1 - y : y); };
+
+    // A blit over the whole surface that leaves no pixel as it was makes a
+    // lent picture needless.
+    bool covers = dx + x0 == 0 && dy + y0 == 0 && dx + x1 == width_ && dy + y1 == height_;
+    if (covers && keyed) {
+        if (!spans) {
+            covers = false;
+        } else {
+            const std::int32_t a = s.left + x0, b = s.left + x1;
+            for (std::int32_t y = y0; y < y1 && covers; ++y) {
+                const std::int32_t sy = sourceRow(y);
+                const std::uint32_t first = spans->rowStart[sy], last = spans->rowStart[sy + 1];
+                bool whole = false;
+                for (std::uint32_t k = first; k < last && !whole; ++k) {
+                    const Span& sp = spans->spans[k];
+                    whole = !sp.mixed && sp.begin <= a && sp.end >= b;
+                }
+                covers = whole;
+            }
+        }
+    }
+    if (covers) Overwrite();
+    else Change();
+    std::uint32_t* const pixels = pixels_.get();
+
+    if (!o.mirrorLeftRight && !keyed) {
         const std::size_t n = static_cast<std::size_t>(x1 - x0);
         for (std::int32_t y = y0; y < y1; ++y) {
-            const std::int32_t sy = s.top + (o.mirrorUpDown ? h - 1 - y : y);
-            const std::uint32_t* srow = src.Row(sy) + s.left + x0;
-            std::uint32_t* drow = Row(dy + y) + dx + x0;
-            if (!keyed) {
-                std::memcpy(drow, srow, n * sizeof(std::uint32_t));
-                continue;
-            }
-            for (std::size_t i = 0; i < n; ++i) {
-                const std::uint32_t p = srow[i];
-                drow[i] = (p & 0xFFFFFFu) == key ? drow[i] : p;
-            }
+            const std::uint32_t* srow = srcPixels + static_cast<std::size_t>(sourceRow(y)) * src.width_ + s.left + x0;
+            CopyPixels(pixels + static_cast<std::size_t>(dy + y) * width_ + dx + x0, srow, n);
         }
         return;
     }
+    if (!o.mirrorLeftRight) {
+        const std::int32_t sy0 = sourceRow(y0);
+        KeyedRows k;
+        k.dst = pixels + static_cast<std::size_t>(dy + y0) * width_ + dx + x0;
+        k.dstPitch = width_;
+        k.src = srcPixels + static_cast<std::size_t>(sy0) * src.width_;
+        k.srcStep = o.mirrorUpDown ? -static_cast<std::ptrdiff_t>(src.width_) : src.width_;
+        k.rowStart = spans->rowStart.data() + sy0;
+        k.rowStep = o.mirrorUpDown ? -1 : 1;
+        k.spans = spans->spans.data();
+        k.rows = y1 - y0;
+        k.from = s.left + x0;
+        k.to = s.left + x1;
+        k.key = key;
+        DrawKeyedRows(k);
+        return;
+    }
     for (std::int32_t y = y0; y < y1; ++y) {
-        const std::int32_t sy = s.top + (o.mirrorUpDown ? h - 1 - y : y);
-        const std::uint32_t* srow = src.Row(sy);
-        std::uint32_t* drow = Row(dy + y);
+        const std::int32_t sy = sourceRow(y);
+        const std::uint32_t* srow = srcPixels + static_cast<std::size_t>(sy) * src.width_;
+        std::uint32_t* drow = pixels + static_cast<std::size_t>(dy + y) * width_;
         for (std::int32_t x = x0; x < x1; ++x) {
-            const std::int32_t sx = s.left + (o.mirrorLeftRight ? w - 1 - x : x);
+            const std::int32_t sx = s.left + w - 1 - x;
             const std::uint32_t p = srow[sx];
             if (keyed && (p & 0xFFFFFFu) == key) continue;
             drow[dx + x] = p;
@@ -110,8 +345,9 @@ void Surface::DrawLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::i
     std::int64_t x = x1, y = y1;
     // Long lines far outside the surface: stop once no further pixel can land on it.
     const std::int64_t steps = std::max(dx, -dy);
+    std::uint32_t* const p = steps > 0 ? Pixels() : nullptr;
     for (std::int64_t i = 0; i < steps; ++i) {
-        if (x >= 0 && y >= 0 && x < width_ && y < height_) Row(static_cast<std::int32_t>(y))[x] = pixel;
+        if (x >= 0 && y >= 0 && x < width_ && y < height_) p[y * width_ + x] = pixel;
         const std::int64_t e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
@@ -136,8 +372,9 @@ void Surface::DrawEllipse(const Rect& box, std::uint32_t pixel) {
     const double cx = box.left + rx, cy = box.top + ry;
     const std::int64_t mirrorX = static_cast<std::int64_t>(box.left) + box.right - 1;
     const std::int64_t mirrorY = static_cast<std::int64_t>(box.top) + box.bottom - 1;
+    std::uint32_t* const p = Pixels();
     auto plot = [&](std::int64_t x, std::int64_t y) {
-        if (x >= 0 && y >= 0 && x < width_ && y < height_) Row(static_cast<std::int32_t>(y))[x] = pixel;
+        if (x >= 0 && y >= 0 && x < width_ && y < height_) p[y * width_ + x] = pixel;
     };
     // One point per column and one per row, mirrored, so that the outline has
     // no gaps and is symmetric in its box.

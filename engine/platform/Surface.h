@@ -4,6 +4,7 @@
 // every drawing operation of the engine writes into one; both backends only
 // present the back buffer, so a headless image is exactly what a window shows.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -23,8 +24,17 @@ constexpr Colorref ColorrefFromPixel(std::uint32_t p) {
 
 class Surface {
 public:
+    // For surfaces whose every pixel is written at once (decoders): no zero fill first.
+    struct Uninitialized {};
+
     Surface() = default;
     Surface(std::int32_t width, std::int32_t height);
+    Surface(std::int32_t width, std::int32_t height, Uninitialized);
+    Surface(const Surface& other);
+    Surface(Surface&& other) noexcept;
+    Surface& operator=(const Surface& other);
+    Surface& operator=(Surface&& other) noexcept;
+    ~Surface();
 
     std::int32_t Width() const { return width_; }
     std::int32_t Height() const { return height_; }
@@ -32,16 +42,26 @@ public:
     // Pixels per row (equal to the width).
     std::int32_t Pitch() const { return width_; }
 
-    std::uint32_t* Pixels() { return pixels_.data(); }
-    const std::uint32_t* Pixels() const { return pixels_.data(); }
-    std::uint32_t* Row(std::int32_t y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
-    const std::uint32_t* Row(std::int32_t y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+    // Every access to the pixels takes back a picture lent out (LendPixels).
+    std::uint32_t* Pixels() {
+        Change();
+        return pixels_.get();
+    }
+    const std::uint32_t* Pixels() const {
+        Settle();
+        return pixels_.get();
+    }
+    std::uint32_t* Row(std::int32_t y) { return Pixels() + static_cast<std::size_t>(y) * width_; }
+    const std::uint32_t* Row(std::int32_t y) const { return Pixels() + static_cast<std::size_t>(y) * width_; }
     // The pixel at (x, y), or 0 outside the surface.
     std::uint32_t PixelAt(std::int32_t x, std::int32_t y) const;
     void SetPixel(std::int32_t x, std::int32_t y, std::uint32_t pixel);
 
     // Source colour key (a COLORREF; only its 24 colour bits are compared).
-    void SetColorKey(std::optional<Colorref> key) { colorKey_ = key; }
+    void SetColorKey(std::optional<Colorref> key) {
+        colorKey_ = key;
+        spans_.reset();
+    }
     std::optional<Colorref> ColorKey() const { return colorKey_; }
 
     void Fill(std::uint32_t pixel);
@@ -54,11 +74,25 @@ public:
         bool mirrorUpDown = false;
     };
     // Copies src's rectangle to (dx, dy), same size, clipped to this surface;
-    // a source rectangle not inside src draws nothing.
+    // a source rectangle not inside src draws nothing. A keyed blit skips the
+    // source's transparent runs and copies its opaque ones whole (the runs of
+    // each row are found once per picture and key).
     void Blit(std::int32_t dx, std::int32_t dy, const Surface& src, const Rect& srcRect, BlitOptions options);
     void Blit(std::int32_t dx, std::int32_t dy, const Surface& src, BlitOptions options) {
         Blit(dx, dy, src, Rect{0, 0, src.Width(), src.Height()}, options);
     }
+
+    // The picture handed to holder without a copy: holder gets these pixels
+    // (as the same size), this surface gets holder's old storage and owes its
+    // picture back. The first look at this surface's pixels copies the picture
+    // back, unless that look overwrites every pixel (a full fill or an opaque
+    // blit over all of it), which makes the copy needless. Changing holder or
+    // letting it go also pays the picture back first.
+    void LendPixels(Surface& holder);
+    bool IsLent() const { return borrower_ != nullptr; }
+    // Where the pixels are now, without taking anything back (to tell whether
+    // a pointer taken earlier is still the surface's).
+    const void* Storage() const { return pixels_.get(); }
 
     // GDI-style drawing, shared by both backends. Coordinates are pixels of
     // this surface; everything is clipped to it.
@@ -79,10 +113,46 @@ public:
     static bool InsideEllipse(const Rect& box, std::int32_t x, std::int32_t y);
 
 private:
+    // The runs of one row for a key: opaque runs are copied, mixed stretches
+    // (short runs of both kinds) selected pixel by pixel, the rest skipped.
+    struct Span {
+        std::int32_t begin = 0, end = 0;
+        bool mixed = false;
+    };
+    struct Spans {
+        std::uint32_t key = 0;
+        std::vector<std::uint32_t> rowStart;  // height + 1 offsets into spans
+        std::vector<Span> spans;
+    };
+    const Spans& SpansFor(std::uint32_t key) const;
+    struct KeyedRows;
+    static void DrawKeyedRows(const KeyedRows& rows);
+
+    // Before a read: a lent picture comes back.
+    void Settle() const {
+        if (borrower_) TakeBack();
+    }
+    void TakeBack() const;
+    // Before a change: the same, and what was derived from the pixels goes.
+    void Change() {
+        Settle();
+        if (lender_) EndLoanAsHolder();
+        spans_.reset();
+    }
+    // Before a change that overwrites every pixel: a lent picture is not needed.
+    void Overwrite();
+    // On the holder's side: the lender gets its picture before this one changes.
+    void EndLoanAsHolder() const;
+    // Ends every loan this surface takes part in (before it goes or is replaced).
+    void Detach();
+
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
-    std::vector<std::uint32_t> pixels_;
+    mutable std::unique_ptr<std::uint32_t[]> pixels_;
     std::optional<Colorref> colorKey_;
+    mutable std::unique_ptr<Spans> spans_;
+    mutable Surface* borrower_ = nullptr;  // holds this surface's picture
+    mutable Surface* lender_ = nullptr;    // whose picture this surface holds
 };
 
 }  // namespace platform

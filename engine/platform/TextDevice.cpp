@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <optional>
+#include <tuple>
 #include <vector>
 
 #include "engine/platform/FontMatcher.h"
@@ -26,6 +29,9 @@ struct Font::Glyph {
     std::int32_t top = 0;   // from the baseline up to the bitmap's top row
     std::int32_t width = 0;
     std::int32_t rows = 0;
+    // Rows of stride bytes: the coverage, then zeros up to a multiple of 8,
+    // so that whole rows are blended eight pixels at a time.
+    std::int32_t stride = 0;
     std::vector<std::uint8_t> coverage;
 };
 
@@ -40,13 +46,37 @@ constexpr FT_Fixed kObliqueShear = 0x3800;  // about 0.22
 
 }  // namespace
 
-Font::~Font() {
-    FontLibraryLock lock;
-    if (size_) FT_Done_Size(static_cast<FT_Size>(size_));
-}
+struct Font::Sized {
+    std::shared_ptr<FontFace> face;
+    FT_Size size = nullptr;
+    bool emboldenSynthetic = false;
+    bool obliqueSynthetic = false;
+    std::int32_t ascent = 0, descent = 0;
+    std::int32_t underlinePos = 0, underlineThickness = 1;
+    std::int32_t strikePos = 0, strikeThickness = 1;
+    std::array<std::int32_t, 256> advances{};
+    std::array<std::unique_ptr<Glyph>, 256> glyphs;
 
-const std::string& Font::FamilyName() const { return face_->Match().family; }
-const std::string& Font::FilePath() const { return face_->Match().path; }
+    ~Sized() {
+        FontLibraryLock lock;
+        if (size) FT_Done_Size(size);
+    }
+};
+
+namespace {
+
+// The sizes measured so far, by face file, face index, em and horizontal em
+// and the synthetic styles: texts make their fonts again at every setter, and
+// levels make the same ones again.
+using SizeKey = std::tuple<std::string, std::int32_t, double, double, bool, bool>;
+constexpr std::size_t kSizesKept = 256;
+
+}  // namespace
+
+Font::~Font() = default;
+
+const std::string& Font::FamilyName() const { return sized_->face->Match().family; }
+const std::string& Font::FilePath() const { return sized_->face->Match().path; }
 
 std::unique_ptr<Font> Font::Create(const FontDescription& d) {
     const std::int32_t weight = d.weight <= 0 ? 400 : std::min(d.weight, 1000);
@@ -56,6 +86,7 @@ std::unique_ptr<Font> Font::Create(const FontDescription& d) {
     const char* family = name[0] ? name : "sans-serif";
 
     FontLibraryLock lock;
+    static auto* sizes = new std::map<SizeKey, std::shared_ptr<Sized>>();
     std::shared_ptr<FontFace> face;
     std::optional<FontMatch> match = MatchFont(family, weight, d.italic != 0);
     if (match) face = FontFace::Load(*match);
@@ -66,14 +97,6 @@ std::unique_ptr<Font> Font::Create(const FontDescription& d) {
     if (!face) return nullptr;
 
     FT_Face ft = static_cast<FT_Face>(face->Face());
-    FT_Size size = nullptr;
-    if (FT_New_Size(ft, &size) != 0) return nullptr;
-    std::unique_ptr<Font> font(new Font());
-    font->description_ = d;
-    font->face_ = face;
-    font->size_ = size;
-    FT_Activate_Size(size);
-
     const double upem = ft->units_per_EM > 0 ? ft->units_per_EM : 2048.0;
     const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
     const bool haveOs2 = os2 && os2->version != 0xFFFF;
@@ -95,39 +118,63 @@ std::unique_ptr<Font> Font::Create(const FontDescription& d) {
         const double avgUnits = haveOs2 && os2->xAvgCharWidth > 0 ? os2->xAvgCharWidth : upem / 2.0;
         emX = std::clamp(std::abs(static_cast<double>(d.width)) * upem / avgUnits, 1.0, 1024.0);
     }
-    font->scaleX_ = emX / em;
-    if (FT_Set_Char_Size(ft, static_cast<FT_F26Dot6>(std::lround(emX * 64)),
-                         static_cast<FT_F26Dot6>(std::lround(em * 64)), 72, 72) != 0)
-        return nullptr;
+    const bool embolden = weight >= 600 && match->weight < 600;
+    const bool oblique = d.italic && !match->italic;
 
-    const double px = em / upem;
-    if (haveOs2 && os2->usWinAscent + os2->usWinDescent > 0) {
-        font->ascent_ = RoundToInt(os2->usWinAscent * px);
-        font->descent_ = RoundToInt(os2->usWinDescent * px);
-    } else {
-        font->ascent_ = RoundToInt(ft->ascender * px);
-        font->descent_ = RoundToInt(-ft->descender * px);
+    std::unique_ptr<Font> font(new Font());
+    font->description_ = d;
+    SizeKey key{match->path, match->index, em, emX, embolden, oblique};
+    std::shared_ptr<Sized> sized;
+    if (auto it = sizes->find(key); it != sizes->end()) sized = it->second;
+    if (!sized) {
+        FT_Size size = nullptr;
+        if (FT_New_Size(ft, &size) != 0) return nullptr;
+        sized = std::make_shared<Sized>();
+        sized->face = face;
+        sized->size = size;
+        FT_Activate_Size(size);
+        if (FT_Set_Char_Size(ft, static_cast<FT_F26Dot6>(std::lround(emX * 64)),
+                             static_cast<FT_F26Dot6>(std::lround(em * 64)), 72, 72) != 0)
+            return nullptr;
+        Sized& z = *sized;
+        const double px = em / upem;
+        if (haveOs2 && os2->usWinAscent + os2->usWinDescent > 0) {
+            z.ascent = RoundToInt(os2->usWinAscent * px);
+            z.descent = RoundToInt(os2->usWinDescent * px);
+        } else {
+            z.ascent = RoundToInt(ft->ascender * px);
+            z.descent = RoundToInt(-ft->descender * px);
+        }
+        z.underlinePos = std::max(1, RoundToInt(-ft->underline_position * px));
+        z.underlineThickness = std::max(1, RoundToInt(ft->underline_thickness * px));
+        if (haveOs2 && os2->yStrikeoutSize > 0) {
+            z.strikePos = RoundToInt(os2->yStrikeoutPosition * px);
+            z.strikeThickness = std::max(1, RoundToInt(os2->yStrikeoutSize * px));
+        } else {
+            z.strikePos = z.ascent / 3;
+            z.strikeThickness = z.underlineThickness;
+        }
+        z.emboldenSynthetic = embolden;
+        z.obliqueSynthetic = oblique;
+        for (int c = 0; c < 256; ++c) {
+            if (c < 0x20) continue;
+            const FT_UInt index = FT_Get_Char_Index(ft, Cp1252ToCodePoint(static_cast<unsigned char>(c)));
+            if (FT_Load_Glyph(ft, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) continue;
+            std::int32_t advance = static_cast<std::int32_t>((ft->glyph->advance.x + 32) >> 6);
+            if (embolden) advance += 1;
+            z.advances[c] = advance;
+        }
+        if (sizes->size() >= kSizesKept) sizes->clear();
+        sizes->emplace(std::move(key), sized);
     }
-    font->underlinePos_ = std::max(1, RoundToInt(-ft->underline_position * px));
-    font->underlineThickness_ = std::max(1, RoundToInt(ft->underline_thickness * px));
-    if (haveOs2 && os2->yStrikeoutSize > 0) {
-        font->strikePos_ = RoundToInt(os2->yStrikeoutPosition * px);
-        font->strikeThickness_ = std::max(1, RoundToInt(os2->yStrikeoutSize * px));
-    } else {
-        font->strikePos_ = font->ascent_ / 3;
-        font->strikeThickness_ = font->underlineThickness_;
-    }
-    font->emboldenSynthetic_ = weight >= 600 && match->weight < 600;
-    font->obliqueSynthetic_ = d.italic && !match->italic;
-
-    for (int c = 0; c < 256; ++c) {
-        if (c < 0x20) continue;
-        const FT_UInt index = FT_Get_Char_Index(ft, Cp1252ToCodePoint(static_cast<unsigned char>(c)));
-        if (FT_Load_Glyph(ft, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) continue;
-        std::int32_t advance = static_cast<std::int32_t>((ft->glyph->advance.x + 32) >> 6);
-        if (font->emboldenSynthetic_) advance += 1;
-        font->advances_[c] = advance;
-    }
+    font->sized_ = sized;
+    font->ascent_ = sized->ascent;
+    font->descent_ = sized->descent;
+    font->underlinePos_ = sized->underlinePos;
+    font->underlineThickness_ = sized->underlineThickness;
+    font->strikePos_ = sized->strikePos;
+    font->strikeThickness_ = sized->strikeThickness;
+    font->advances_ = sized->advances;
     return font;
 }
 
@@ -138,56 +185,96 @@ TextSize Font::Extent(const char* text, std::int32_t count) const {
 }
 
 const Font::Glyph& Font::GlyphFor(unsigned char c) const {
-    if (glyphs_[c]) return *glyphs_[c];
+    Sized& z = *sized_;
+    if (z.glyphs[c]) return *z.glyphs[c];
     auto glyph = std::make_unique<Glyph>();
     FontLibraryLock lock;
-    FT_Face ft = static_cast<FT_Face>(face_->Face());
-    FT_Activate_Size(static_cast<FT_Size>(size_));
-    if (obliqueSynthetic_) {
+    FT_Face ft = static_cast<FT_Face>(z.face->Face());
+    FT_Activate_Size(z.size);
+    if (z.obliqueSynthetic) {
         FT_Matrix shear{0x10000, kObliqueShear, 0, 0x10000};
         FT_Set_Transform(ft, &shear, nullptr);
     }
     const FT_UInt index = FT_Get_Char_Index(ft, Cp1252ToCodePoint(c));
     if (c >= 0x20 && FT_Load_Glyph(ft, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0) {
         FT_GlyphSlot slot = ft->glyph;
-        if (emboldenSynthetic_ && slot->format == FT_GLYPH_FORMAT_OUTLINE) FT_Outline_Embolden(&slot->outline, 64);
+        if (z.emboldenSynthetic && slot->format == FT_GLYPH_FORMAT_OUTLINE) FT_Outline_Embolden(&slot->outline, 64);
         if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0) {
             const FT_Bitmap& b = slot->bitmap;
             glyph->left = slot->bitmap_left;
             glyph->top = slot->bitmap_top;
             glyph->width = static_cast<std::int32_t>(b.width);
             glyph->rows = static_cast<std::int32_t>(b.rows);
-            glyph->coverage.resize(static_cast<std::size_t>(glyph->width) * glyph->rows);
+            glyph->stride = (glyph->width + 7) / 8 * 8;
+            glyph->coverage.assign(static_cast<std::size_t>(glyph->stride) * glyph->rows, 0);
             const int pitch = std::abs(b.pitch);
             for (std::int32_t y = 0; y < glyph->rows; ++y) {
                 const unsigned char* row =
                     b.pitch >= 0 ? b.buffer + y * pitch : b.buffer + (glyph->rows - 1 - y) * pitch;
-                std::memcpy(glyph->coverage.data() + static_cast<std::size_t>(y) * glyph->width, row,
+                std::memcpy(glyph->coverage.data() + static_cast<std::size_t>(y) * glyph->stride, row,
                             static_cast<std::size_t>(glyph->width));
             }
         }
     }
-    if (obliqueSynthetic_) FT_Set_Transform(ft, nullptr, nullptr);
-    glyphs_[c] = std::move(glyph);
-    return *glyphs_[c];
+    if (z.obliqueSynthetic) FT_Set_Transform(ft, nullptr, nullptr);
+    z.glyphs[c] = std::move(glyph);
+    return *z.glyphs[c];
 }
 
 namespace {
-void BlendPixel(Surface& s, std::int32_t x, std::int32_t y, std::uint32_t pixel, std::uint32_t alpha) {
-    if (x < 0 || y < 0 || x >= s.Width() || y >= s.Height() || alpha == 0) return;
-    std::uint32_t& d = s.Row(y)[x];
-    if (alpha >= 255) {
-        d = pixel;
-        return;
+// One channel of the colour laid over the pixel at the glyph's coverage a (1
+// to 254 of 255): dc + (sc - dc) x a / 255, rounded by adding 127 and cut
+// toward zero, in unsigned steps the compiler can run on many pixels at once.
+__attribute__((always_inline)) inline std::uint32_t BlendChannel(std::uint32_t dc, std::uint32_t sc, std::uint32_t a) {
+    const bool up = sc >= dc;
+    std::uint32_t m = (up ? sc - dc : dc - sc) * a;
+    m = up ? m + 127 : (m > 127 ? m - 127 : 0);
+    const std::uint32_t q = (m * 0x8081u) >> 23;  // m / 255 for every m up to 255 x 254 + 127
+    return up ? dc + q : dc - q;
+}
+
+// Eight pixels under eight coverage values: 0 leaves a pixel, 255 sets it.
+__attribute__((always_inline)) inline void BlendEight(std::uint32_t* __restrict d, const std::uint8_t* __restrict coverage, std::uint32_t pixel) {
+    const std::uint32_t sr = (pixel >> 16) & 0xFF, sg = (pixel >> 8) & 0xFF, sb = pixel & 0xFF;
+    std::uint32_t alpha[8];
+    for (int i = 0; i < 8; ++i) alpha[i] = coverage[i];
+    for (int i = 0; i < 8; ++i) {
+        const std::uint32_t a = alpha[i];
+        const std::uint32_t p = d[i];
+        const std::uint32_t blended = (BlendChannel((p >> 16) & 0xFF, sr, a) << 16) |
+                                      (BlendChannel((p >> 8) & 0xFF, sg, a) << 8) | BlendChannel(p & 0xFF, sb, a);
+        d[i] = a == 0 ? p : (a >= 255 ? pixel : blended);
     }
-    std::uint32_t out = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const std::int32_t dc = static_cast<std::int32_t>((d >> shift) & 0xFF);
-        const std::int32_t sc = static_cast<std::int32_t>((pixel >> shift) & 0xFF);
-        const std::int32_t v = dc + ((sc - dc) * static_cast<std::int32_t>(alpha) + 127) / 255;
-        out |= static_cast<std::uint32_t>(v & 0xFF) << shift;
+}
+
+// Rows of coverage over rows of pixels, eight at a time (the last few of a
+// row through a padded copy), in the machine's widest registers.
+__attribute__((target_clones("avx2", "default"))) void BlendRows(std::uint32_t* d, std::ptrdiff_t pitch,
+                                                                  const std::uint8_t* coverage, std::ptrdiff_t stride,
+                                                                  std::int32_t rows, std::int32_t n,
+                                                                  std::uint32_t pixel) {
+    for (std::int32_t r = 0; r < rows; ++r, d += pitch, coverage += stride) {
+        std::int32_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            // Most of a glyph's eights are empty or solid.
+            std::uint64_t eight;
+            std::memcpy(&eight, coverage + i, sizeof eight);
+            if (eight == 0) continue;
+            if (eight == ~std::uint64_t{0}) {
+                for (int k = 0; k < 8; ++k) d[i + k] = pixel;
+                continue;
+            }
+            BlendEight(d + i, coverage + i, pixel);
+        }
+        if (i == n) continue;
+        std::uint32_t pixels[8] = {};
+        std::uint8_t cover[8] = {};
+        const std::size_t rest = static_cast<std::size_t>(n - i);
+        std::memcpy(pixels, d + i, rest * sizeof(std::uint32_t));
+        std::memcpy(cover, coverage + i, rest);
+        BlendEight(pixels, cover, pixel);
+        std::memcpy(d + i, pixels, rest * sizeof(std::uint32_t));
     }
-    d = out;
 }
 }  // namespace
 
@@ -219,12 +306,22 @@ void Font::Draw(Surface& target, std::int32_t x, std::int32_t y, const char* tex
         if (c >= 0x20 && !offSurface) {
             const std::int32_t px = static_cast<std::int32_t>(pen);  // within the surface's reach here
             const Glyph& g = GlyphFor(c);
-            const std::int32_t gx = px + g.left, gy = y + ascent_ - g.top;
-            for (std::int32_t row = 0; row < g.rows; ++row) {
-                const std::int32_t py = gy + row;
-                if (py < 0 || py >= target.Height()) continue;
-                const std::uint8_t* cov = g.coverage.data() + static_cast<std::size_t>(row) * g.width;
-                for (std::int32_t col = 0; col < g.width; ++col) BlendPixel(target, gx + col, py, pixel, cov[col]);
+            const std::int64_t gx = std::int64_t{px} + g.left, gy = std::int64_t{y} + ascent_ - g.top;
+            // The glyph's columns and rows that land on the surface.
+            const std::int32_t width = target.Width(), height = target.Height();
+            const std::int32_t c0 = static_cast<std::int32_t>(std::clamp<std::int64_t>(-gx, 0, g.width));
+            const std::int32_t c1 = static_cast<std::int32_t>(std::clamp<std::int64_t>(width - gx, 0, g.width));
+            const std::int32_t r0 = static_cast<std::int32_t>(std::clamp<std::int64_t>(-gy, 0, g.rows));
+            const std::int32_t r1 = static_cast<std::int32_t>(std::clamp<std::int64_t>(height - gy, 0, g.rows));
+            if (c0 < c1 && r0 < r1) {
+                std::uint32_t* const pixels = target.Pixels();
+                // A glyph whose padded rows fit on the surface is blended row
+                // by whole row; the padding's zero coverage leaves pixels as they are.
+                const bool whole = c0 == 0 && gx + g.stride <= width;
+                const std::int32_t n = whole ? g.stride : c1 - c0;
+                BlendRows(pixels + static_cast<std::size_t>(gy + r0) * width + gx + c0, width,
+                          g.coverage.data() + static_cast<std::size_t>(r0) * g.stride + c0, g.stride, r1 - r0, n,
+                          pixel);
             }
             DrawLines(target, px, y, advance, colour);
         }

@@ -44,7 +44,8 @@ struct TextSize {
 
 class FontFace;
 
-// One created font: a face at one size. Immutable once created.
+// One created font: a face at one size. Immutable once created. Fonts of the
+// same face and size share their measurements and rendered glyphs.
 class Font {
 public:
     ~Font();
@@ -81,15 +82,13 @@ public:
 private:
     Font() = default;
     struct Glyph;
+    // What every font of one face at one size shares (measured once).
+    struct Sized;
     const Glyph& GlyphFor(unsigned char c) const;
     void DrawLines(Surface& target, std::int32_t x, std::int32_t y, std::int32_t width, Colorref colour) const;
 
     FontDescription description_;
-    std::shared_ptr<FontFace> face_;
-    void* size_ = nullptr;  // the FreeType size object of this font
-    double scaleX_ = 1.0;   // horizontal scaling for the requested width
-    bool emboldenSynthetic_ = false;
-    bool obliqueSynthetic_ = false;
+    std::shared_ptr<Sized> sized_;
     std::int32_t ascent_ = 0;
     std::int32_t descent_ = 0;
     std::int32_t underlinePos_ = 0;  // below the baseline, pixels
@@ -97,7 +96,6 @@ private:
     std::int32_t strikePos_ = 0;  // above the baseline, pixels
     std::int32_t strikeThickness_ = 1;
     std::array<std::int32_t, 256> advances_{};
-    mutable std::array<std::unique_ptr<Glyph>, 256> glyphs_;
 };
 
 // A drawing context on one surface, for the span of one drawing: the selected

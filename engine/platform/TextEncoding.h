@@ -1,5 +1,5 @@
 #pragma once
-// The engine's text bytes are Windows-1252 (the original's ANSI code page).
+// The engine's text bytes are Windows-1252 (its content and saves are written in that code page).
 #include <cstdint>
 #include <string>
 

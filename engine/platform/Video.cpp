@@ -52,9 +52,22 @@ void SetVideoDevice(std::unique_ptr<VideoDevice> device) { Installed() = std::mo
 
 VideoDevice* CurrentVideoDevice() { return Installed().get(); }
 
+namespace {
+// Full intensity is 255 x 255, so the identity ramp leaves every pixel as it is.
+std::uint32_t Level(std::uint32_t v) { return std::min<std::uint32_t>(255, v / 255); }
+}  // namespace
+
+GammaTable::GammaTable(const GammaRamp16& ramp) {
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        red_[i] = static_cast<std::uint8_t>(Level(ramp.red[i]));
+        green_[i] = static_cast<std::uint8_t>(Level(ramp.green[i]));
+        blue_[i] = static_cast<std::uint8_t>(Level(ramp.blue[i]));
+        identity_ = identity_ && red_[i] == i && green_[i] == i && blue_[i] == i;
+    }
+}
+
 std::uint32_t ApplyGamma(const GammaRamp16& ramp, std::uint32_t pixel) {
-    // Full intensity is 255 x 255, so the identity ramp leaves every pixel as it is.
-    auto level = [](std::uint32_t v) { return std::min<std::uint32_t>(255, v / 255); };
+    auto level = [](std::uint32_t v) { return Level(v); };
     const std::uint32_t r = level(ramp.red[(pixel >> 16) & 0xFF]);
     const std::uint32_t g = level(ramp.green[(pixel >> 8) & 0xFF]);
     const std::uint32_t b = level(ramp.blue[pixel & 0xFF]);

@@ -5,6 +5,7 @@
 // use them. Two backends implement it: "sdl" (a real window) and "headless"
 // (no window; presents are kept in memory). Every drawing happens in software
 // on Surfaces before a present, so both show the same pixels.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -72,6 +73,10 @@ public:
     // Shows the picture; SurfaceLost when the screen's copy was lost and the
     // engine must restore its surfaces before presenting again.
     virtual PresentResult Present(const Surface& back) = 0;
+    // The same for the display's own back buffer, which the backend may take
+    // over instead of copying (the back buffer then owes its picture back at
+    // its next use, Surface::LendPixels).
+    virtual PresentResult PresentBackBuffer(Surface& back) { return Present(back); }
     virtual std::uint64_t PresentCount() const = 0;
     // The picture of the last present as the screen showed it, where the
     // backend keeps one (headless); null otherwise.
@@ -112,5 +117,26 @@ VideoDevice* CurrentVideoDevice();
 
 // Gamma applied to one pixel the way both backends apply it at present.
 std::uint32_t ApplyGamma(const GammaRamp16& ramp, std::uint32_t pixel);
+
+// A ramp as the 8-bit levels it gives each channel, made once per ramp so
+// that a present looks pixels up instead of dividing: the same pixels as
+// ApplyGamma.
+class GammaTable {
+public:
+    explicit GammaTable(const GammaRamp16& ramp);
+    // Every level maps to itself: the picture is shown as it is.
+    bool IsIdentity() const { return identity_; }
+    std::uint32_t Apply(std::uint32_t pixel) const {
+        return (static_cast<std::uint32_t>(red_[(pixel >> 16) & 0xFF]) << 16) |
+               (static_cast<std::uint32_t>(green_[(pixel >> 8) & 0xFF]) << 8) | blue_[pixel & 0xFF];
+    }
+    void Apply(const std::uint32_t* from, std::uint32_t* to, std::size_t count) const {
+        for (std::size_t i = 0; i < count; ++i) to[i] = Apply(from[i]);
+    }
+
+private:
+    std::uint8_t red_[256], green_[256], blue_[256];
+    bool identity_ = true;
+};
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include "engine/core/EngineMessages.h"
 #include "engine/core/ScriptHooks.h"
 #include "engine/core/Stream.h"
+#include "engine/frame/display/WindowState.h"
 #include "engine/frame/input/Keyboard.h"
 #include "engine/frame/input/Mouse.h"
 #include "engine/platform/FileDialogs.h"
@@ -147,7 +148,8 @@ void KelGame::RequestLevelChangeByName(const char* name) {
         RequestLevelChange(static_cast<std::int32_t>(level->number - 1));
 }
 
-void KelGame::RequestQuit() { quitRequested = 1; }
+// The main loop ends the program at its next pass.
+void KelGame::RequestQuit() { RequestApplicationQuit(); }
 
 void KelGame::DropHistoryAfterPosition() {
     const auto keep = static_cast<std::size_t>(historyPosition + 1 > 0 ? historyPosition + 1 : 0);

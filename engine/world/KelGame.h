@@ -33,6 +33,7 @@ public:
     void RequestLevelChangeByName(const char* name);
     std::int32_t GetCurrentLevelIndex() const { return currentLevel; }
     bool IsChangePending() const { return changePending != 0; }
+    // The main loop destroys the window at its next pass instead of a frame.
     void RequestQuit();
     // The level part of the main loop's switch, for the application to call
     // while a change is pending and no screen effect runs: OnUnload of the
@@ -127,7 +128,6 @@ public:
     std::int32_t previousLevel = -1;
     std::uint8_t changePending = 1;
     Behavior behavior;
-    std::uint8_t quitRequested = 0;
 
 private:
     void AppendHistory(std::int32_t index);

@@ -35,7 +35,7 @@ constexpr std::uint32_t kMapWrapping = 2;
 constexpr std::uint32_t kBltWait = 0x01000000;
 constexpr std::uint32_t kBltKeySource = 0x00008000;
 
-class Map : public node {
+class Map final : public node {
     KEL_DECLARE_CLASS(Map)
 
 public:

@@ -84,4 +84,3 @@ std::int32_t RoundHalfTowardZero(float v) {
     return Saturate(t);
 }
 
-std::int32_t TruncateToInt(float v) { return Saturate(std::trunc(static_cast<double>(v))); }

@@ -82,5 +82,12 @@ void SetMapServices(MapServices* services);
 // Nearest integer, halves towards zero (2.5 gives 2, -2.5 gives -2, 2.6
 // gives 3); saturates at the i32 range, NaN gives 0.
 std::int32_t RoundHalfTowardZero(float v);
-// Toward zero, saturating; NaN gives 0.
-std::int32_t TruncateToInt(float v);
+// Toward zero, saturating; NaN gives 0. Inline: the collision steps call it
+// for every box edge.
+inline std::int32_t TruncateToInt(float v) {
+    if (!(v == v)) return 0;
+    // 2^31 is the first float past the i32 range; every float below it truncates into it.
+    if (v >= 2147483648.0f) return INT32_MAX;
+    if (v <= -2147483648.0f) return INT32_MIN;
+    return static_cast<std::int32_t>(v);
+}

@@ -148,35 +148,32 @@ void Particle::CollideWithMap(const node* map, float length) {
     bool hitCircle = false;
     float hitS = 0;
     ParticleShape hitShape;
-    for (std::int32_t c = c0; c <= c1 && !hit; ++c) {
-        for (std::int32_t r = r0; r <= r1 && !hit; ++r) {
-            world.ForEachShapeInCell(map, c, r, [&](const ParticleShape& shape) {
-                for (std::int32_t i = 0; i <= lastSample; ++i) {
-                    const float s = static_cast<float>(i) * step;
-                    const float left = boxLeft + s * moveX, right = boxRight + s * moveX;
-                    const float top = boxTop + s * moveY, bottom = boxBottom + s * moveY;
-                    bool touches;
-                    if (shape.isCircle) {
-                        touches = CircleIntersectsRect(shape.centreX, shape.centreY, shape.radius, left, right, top,
-                                                       bottom);
-                    } else {
-                        touches = SegmentIntersectsRect(shape.x1, shape.y1, shape.x2, shape.y2, left, right, top,
-                                                        bottom) &&
-                                  directionX * shape.normalX - directionY * shape.normalY <= 0;
-                    }
-                    if (touches) {
-                        hit = true;
-                        hitCircle = shape.isCircle;
-                        hitS = s;
-                        hitShape = shape;
-                        return true;
-                    }
-                    stopped = 0;
-                }
-                return false;
-            });
+    // One visit for every cell, made once: nothing is allocated per cell.
+    auto visit = [&](const ParticleShape& shape) {
+        for (std::int32_t i = 0; i <= lastSample; ++i) {
+            const float s = static_cast<float>(i) * step;
+            const float left = boxLeft + s * moveX, right = boxRight + s * moveX;
+            const float top = boxTop + s * moveY, bottom = boxBottom + s * moveY;
+            bool touches;
+            if (shape.isCircle) {
+                touches = CircleIntersectsRect(shape.centreX, shape.centreY, shape.radius, left, right, top, bottom);
+            } else {
+                touches = SegmentIntersectsRect(shape.x1, shape.y1, shape.x2, shape.y2, left, right, top, bottom) &&
+                          directionX * shape.normalX - directionY * shape.normalY <= 0;
+            }
+            if (touches) {
+                hit = true;
+                hitCircle = shape.isCircle;
+                hitS = s;
+                hitShape = shape;
+                return true;
+            }
+            stopped = 0;
         }
-    }
+        return false;
+    };
+    for (std::int32_t c = c0; c <= c1 && !hit; ++c)
+        for (std::int32_t r = r0; r <= r1 && !hit; ++r) world.ForEachShapeInCell(map, c, r, visit);
     if (!hit) return;
 
     float normalX, normalY;

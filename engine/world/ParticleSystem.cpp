@@ -68,6 +68,9 @@ void ParticleSystem::RunInit() {
 
 ParticleSystem* ParticleSystem::Spawn() const {
     auto* copy = new ParticleSystem(*this);
+    // A burst spawned from one that has just ended is a new burst: it must not
+    // be removed as finished before its first update.
+    copy->active = 1;
     GetParticleWorld().AddParticleSystem(copy);
     copy->RunInit();
     return copy;

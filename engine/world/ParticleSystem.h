@@ -35,8 +35,9 @@ public:
     void Save(Stream& stream) const override;
 
     void RunInit();
-    // A running copy: added at the front of the current level's list, then
-    // initialised. Without a level the copy is returned unowned.
+    // A running copy, active whatever this system is: added at the front of
+    // the current level's list, then initialised. Without a level the copy is
+    // returned unowned.
     ParticleSystem* Spawn() const;
     // One frame: update and draw (the level calls it).
     void UpdateAndDraw();

@@ -1,5 +1,7 @@
 #include "engine/world/ParticleWorld.h"
 
+#include <typeinfo>
+
 #include "engine/core/Stream.h"
 #include "engine/world/CollisionShape.h"
 #include "engine/frame/display/Display.h"
@@ -9,7 +11,9 @@
 #include "engine/world/SpriteWorld.h"
 
 namespace {
-const Map* AsMap(const node* n) { return dynamic_cast<const Map*>(n); }
+// Map is final: its exact type is the test (cheaper than a cast search, and
+// asked for every cell a particle tries).
+const Map* AsMap(const node* n) { return n && typeid(*n) == typeid(Map) ? static_cast<const Map*>(n) : nullptr; }
 }  // namespace
 
 NodeList* ParticleWorld::CurrentParticleSystems() { return CurrentLevel ? &CurrentLevel->particleSystems : nullptr; }
@@ -58,25 +62,25 @@ bool ParticleWorld::MapGrid(const node* n, ParticleMapGrid* out) {
 }
 
 void ParticleWorld::ForEachShapeInCell(const node* n, std::int32_t column, std::int32_t row,
-                                       const std::function<bool(const ParticleShape&)>& visit) {
+                                       const ParticleShapeVisitor& visit) {
     const Map* map = AsMap(n);
     if (!map) return;
     for (const CollisionShape* shape : map->GetGrid().Cell(column, row)) {
         ParticleShape s;
-        if (const auto* seg = dynamic_cast<const CollisionSegment*>(shape)) {
+        if (shape->GetShapeType() == kShapeSegment) {
+            const auto* seg = static_cast<const CollisionSegment*>(shape);
             s.x1 = seg->GetX();
             s.y1 = seg->GetY();
             s.x2 = seg->GetX() + seg->ExtentX();
             s.y2 = seg->GetY() + seg->ExtentY();
             s.normalX = seg->GetNormalX();
             s.normalY = seg->GetNormalY();
-        } else if (const auto* circle = dynamic_cast<const CollisionCircle*>(shape)) {
+        } else {
+            const auto* circle = static_cast<const CollisionCircle*>(shape);
             s.isCircle = true;
             s.centreX = circle->GetX();
             s.centreY = circle->GetY();
             s.radius = circle->GetRadius();
-        } else {
-            continue;
         }
         if (visit(s)) return;
     }

@@ -1,12 +1,12 @@
 #pragma once
-// What particle systems need of the rest of the world: the current level's
-// list of systems, the maps (lookup by name, kind, world position, collision
-// grid and the shapes of a grid cell), the viewport, and the back buffer's
-// pixels. The defaults reach the engine's own objects: the level's Maps
-// (FindMapByName and the map's grid), the sprites' viewport and the back
-// buffer through TheScreenPixels, and the current level's list of systems.
+// What particle systems reach beyond themselves: the current level's list of
+// systems, the maps (lookup by name, kind, world position, collision grid and
+// the shapes of a grid cell), the viewport, and the back buffer's pixels. The
+// program runs on the defaults, which are the engine's own objects: the
+// current level's list, its Maps (FindMapByName and the map's grid), the
+// sprites' viewport and the back buffer through TheScreenPixels. Tests may
+// install a world of their own.
 #include <cstdint>
-#include <functional>
 
 #include "engine/platform/Surface.h"
 
@@ -24,6 +24,21 @@ struct ParticleShape {
     float normalX = 0, normalY = 0;
     // Circle.
     float centreX = 0, centreY = 0, radius = 0;
+};
+
+// The visit of a cell's shapes: the caller's function by reference, so that
+// a particle's test of the cells around it allocates nothing.
+class ParticleShapeVisitor {
+public:
+    template <class F>
+    ParticleShapeVisitor(F& f)  // NOLINT(google-explicit-constructor)
+        : object_(&f), call_([](void* o, const ParticleShape& s) { return static_cast<bool>((*static_cast<F*>(o))(s)); }) {}
+    // True stops the visit.
+    bool operator()(const ParticleShape& s) const { return call_(object_, s); }
+
+private:
+    void* object_;
+    bool (*call_)(void*, const ParticleShape&);
 };
 
 struct ParticleMapGrid {
@@ -54,7 +69,7 @@ public:
     // Calls visit with each shape of cell (column, row), in the cell's order,
     // until visit returns true.
     virtual void ForEachShapeInCell(const node* map, std::int32_t column, std::int32_t row,
-                                    const std::function<bool(const ParticleShape&)>& visit);
+                                    const ParticleShapeVisitor& visit);
     // Reads the object reference of a system's map from a save: null, or a
     // map. Anything else fails the stream.
     virtual bool ReadMapReference(Stream& stream, node** map);

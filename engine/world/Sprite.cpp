@@ -9,6 +9,7 @@
 #include "engine/core/Variable.h"
 #include "engine/world/Alarm.h"
 #include "engine/world/Map.h"
+#include "engine/world/SpriteCollisionIndex.h"
 #include "engine/world/SpriteData.h"
 #include "engine/world/SpriteWorld.h"
 
@@ -20,30 +21,14 @@ namespace {
 constexpr std::size_t kInitialCapacity = 10;
 constexpr std::size_t kGrowth = 10;
 
-// Every live sprite, so that a sprite being destroyed can take itself out of
-// the touch lists of all others. The lists are reset one sprite at a time,
-// so the relation is not reliably mutual and cannot be walked from one side.
-struct LiveSprites {
-    std::vector<Sprite*> all;
-    void Add(Sprite* s) { all.push_back(s); }
-    void Remove(Sprite* s) {
-        auto it = std::find(all.rbegin(), all.rend(), s);
-        if (it != all.rend()) all.erase(std::next(it).base());
-    }
-};
-LiveSprites& Live() {
-    static LiveSprites* live = new LiveSprites();  // outlives every static sprite
-    return *live;
-}
-
-template <class T>
-void ReserveLikeEngine(std::vector<T>& v, std::size_t capacity) {
+template <class List>
+void ReserveLikeEngine(List& v, std::size_t capacity) {
     v.reserve(capacity < kInitialCapacity ? kInitialCapacity : capacity);
 }
 
 // Grow by 10 when full, as the engine's arrays do.
-template <class T>
-void AppendGrowing(std::vector<T>& v, const T& value) {
+template <class List>
+void AppendGrowing(List& v, const typename List::value_type& value) {
     if (v.size() == v.capacity()) v.reserve(v.capacity() + kGrowth);
     v.push_back(value);
 }
@@ -66,13 +51,11 @@ Sprite::Sprite() {
     ReserveLikeEngine(touchedSprites, kInitialCapacity);
     ReserveLikeEngine(alarms, kInitialCapacity);
     FillVariableSlots(kInitialCapacity);
-    Live().Add(this);
 }
 
 Sprite::Sprite(const Sprite& other) : node(), ScriptedSprite() {
     ReserveLikeEngine(touchedNames, kInitialCapacity);
     FillVariableSlots(kInitialCapacity);
-    Live().Add(this);
     *this = other;
 }
 
@@ -81,9 +64,11 @@ Sprite* Sprite::Create() { return new Sprite(); }
 node* Sprite::Clone() const { return new Sprite(*this); }
 
 Sprite::~Sprite() {
-    Live().Remove(this);
+    // The lists are reset one sprite at a time, so the relation is not
+    // mutual: every list that names this sprite lets go of it.
+    touchedSprites.clear();
+    while (!listedIn_.empty()) listedIn_.back()->Remove(this);
     if (this != &DummySprite) {
-        for (Sprite* s : Live().all) s->ForgetTouchedSprite(this);
         ForgetTriggeringSpriteInLevel(this);
         SpriteWorld& world = GetSpriteWorld();
         if (world.GetMainCharacter() == this) world.SetMainCharacter(nullptr);
@@ -101,8 +86,51 @@ void Sprite::FillVariableSlots(std::size_t capacity) {
     while (variables.size() < capacity) variables.push_back(new Variable(0));
 }
 
-void Sprite::ForgetTouchedSprite(const Sprite* other) {
-    touchedSprites.erase(std::remove(touchedSprites.begin(), touchedSprites.end(), other), touchedSprites.end());
+void Sprite::NoteCollisionChange() const { TheSpriteCollisionIndex().Note(this); }
+
+void Sprite::ForgetTouchedSprite(const Sprite* other) { touchedSprites.Remove(other); }
+
+// ---- the touch list ----
+
+namespace {
+// One entry of the lists naming a sprite goes.
+void Unlist(std::vector<TouchList*>& listedIn, const TouchList* list) {
+    auto it = std::find(listedIn.rbegin(), listedIn.rend(), list);
+    if (it != listedIn.rend()) listedIn.erase(std::next(it).base());
+}
+}  // namespace
+
+TouchList& TouchList::operator=(std::initializer_list<Sprite*> sprites) {
+    clear();
+    for (Sprite* s : sprites) push_back(s);
+    return *this;
+}
+
+void TouchList::push_back(Sprite* sprite) {
+    items_.push_back(sprite);
+    if (sprite) sprite->listedIn_.push_back(this);
+}
+
+void TouchList::clear() {
+    for (Sprite* s : items_)
+        if (s) Unlist(s->listedIn_, this);
+    items_.clear();
+}
+
+void TouchList::Remove(const Sprite* sprite) {
+    if (!sprite) {
+        items_.erase(std::remove(items_.begin(), items_.end(), nullptr), items_.end());
+        return;
+    }
+    auto* listed = const_cast<Sprite*>(sprite);
+    for (auto it = items_.begin(); it != items_.end();) {
+        if (*it != sprite) {
+            ++it;
+            continue;
+        }
+        Unlist(listed->listedIn_, this);
+        it = items_.erase(it);
+    }
 }
 
 Sprite& Sprite::operator=(const Sprite& o) {
@@ -174,6 +202,7 @@ Sprite& Sprite::operator=(const Sprite& o) {
         }
         for (Variable* v : variables) delete v;
         variables = std::move(fresh);
+        variablesIdle = 0;
     }
     variableCount = o.variableCount;
     inactive = o.inactive;
@@ -245,10 +274,14 @@ Sprite& Sprite::operator=(const Sprite& o) {
     }
     // 12. input state (the queue is neither copied nor cleared)
     input = o.input;
+    NoteCollisionChange();
     return *this;
 }
 
 Sprite* Sprite::Spawn() const {
+    // The dummy stands for a name nothing has: its copy would join the level
+    // on the dummy map, which no save can refer to.
+    if (this == &DummySprite) return nullptr;
     auto* clone = new Sprite(*this);
     clone->input.Reset();
     if (!GetSpriteWorld().AddSprite(clone)) return nullptr;
@@ -263,6 +296,7 @@ void Sprite::SetName(const char* text) {
 
 void Sprite::SetInactive(std::uint8_t v) {
     inactive = v;
+    NoteCollisionChange();
     if (v == 0 && mainCharacter) GetSpriteWorld().SetMainCharacter(this);
 }
 
@@ -273,6 +307,7 @@ void Sprite::SetMap(const char* mapName) {
     map = m;
     alarms.clear();
     alarmCount = 0;
+    NoteCollisionChange();
 }
 
 bool Sprite::AddAlarm(const char* alarmName) {
@@ -286,6 +321,7 @@ bool Sprite::AddAlarm(const char* alarmName) {
 
 void Sprite::SetVariableCount(std::int32_t n) {
     if (n < 0) return;
+    variablesIdle = 0;
     variableCount = n;
     if (n > 0) {
         std::vector<Variable*> fresh;
@@ -306,6 +342,7 @@ void Sprite::SetVariableCount(std::int32_t n) {
 
 Variable* Sprite::GetVariable(std::int32_t i) const {
     if (i < 0 || static_cast<std::size_t>(i) >= variables.size()) return nullptr;
+    variablesIdle = 0;
     return variables[static_cast<std::size_t>(i)];
 }
 

@@ -9,6 +9,7 @@
 // level and is never drawn, updated or saved.
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "engine/core/Behavior.h"
@@ -28,6 +29,7 @@ class MovementPattern;
 class PathStateMachineTraverser;
 class Frame;
 class Animation;
+struct SpriteSweepSide;
 
 constexpr std::int32_t kDisplayListCount = 16;
 // The priority that marks the engine's cursor sprite.
@@ -37,6 +39,41 @@ enum RayDirection : std::uint32_t { RIGHT = 0, LEFT = 1, DOWN = 2, UP = 3 };
 // Most entries of the touch lists, and of the shape contact lists.
 constexpr std::size_t kTouchLimit = 10;
 constexpr std::size_t kContactLimit = 15;
+
+class Sprite;
+
+// The sprites a sprite touched since its last reset (not owned), used like a
+// vector. Every sprite listed knows the lists that name it, so that a sprite
+// that goes takes itself out of them without looking at every other sprite.
+class TouchList {
+public:
+    using value_type = Sprite*;
+    using const_iterator = std::vector<Sprite*>::const_iterator;
+    using iterator = const_iterator;
+
+    TouchList() = default;
+    TouchList(const TouchList&) = delete;
+    ~TouchList() { clear(); }
+    TouchList& operator=(const TouchList&) = delete;
+    TouchList& operator=(std::initializer_list<Sprite*> sprites);
+
+    std::size_t size() const { return items_.size(); }
+    bool empty() const { return items_.empty(); }
+    std::size_t capacity() const { return items_.capacity(); }
+    void reserve(std::size_t n) { items_.reserve(n); }
+    Sprite* operator[](std::size_t i) const { return items_[i]; }
+    const_iterator begin() const { return items_.begin(); }
+    const_iterator end() const { return items_.end(); }
+    void push_back(Sprite* sprite);
+    void clear();
+    // Takes every entry naming the sprite out.
+    void Remove(const Sprite* sprite);
+
+    friend bool operator==(const TouchList& a, const std::vector<Sprite*>& b) { return a.items_ == b; }
+
+private:
+    std::vector<Sprite*> items_;
+};
 
 class Sprite : public node, public ScriptedSprite {
     KEL_DECLARE_CLASS(Sprite)
@@ -54,7 +91,8 @@ public:
     void Save(Stream& stream) const override;
 
     // A copy added to the current level (fresh input state, sound pending,
-    // not the main character); null when the level refuses it.
+    // not the main character); null when the level refuses it and on
+    // DummySprite, which adds nothing.
     Sprite* Spawn() const;
 
     // ---- identity ----
@@ -72,7 +110,10 @@ public:
     bool IsInactive() const { return inactive != 0; }
     void SetMainCharacter(std::uint8_t v) { mainCharacter = v; }
     bool IsMainCharacter() const { return mainCharacter != 0; }
-    void SetPriority(std::uint32_t v) { priority = v; }
+    void SetPriority(std::uint32_t v) {
+        priority = v;
+        NoteCollisionChange();
+    }
     std::uint32_t GetPriority() const { return priority; }
     void SetDisplayList(std::int32_t v) { displayList = v; }
     std::int32_t GetDisplayList() const { return displayList; }
@@ -176,8 +217,15 @@ public:
     void FinishMoveTo();
 
     // ---- collision (SpriteMapCollision.cpp, SpriteSpriteCollision.cpp) ----
+    // Tells the frame's sprite collision index that the box, frame, map or
+    // flags others meet this sprite by may have changed. Every member that
+    // changes them calls it.
+    void NoteCollisionChange() const;
     void SetCollisionType(std::uint8_t v) { collisionType = v; }
-    void SetCollidable(std::uint8_t v) { collidable = v; }
+    void SetCollidable(std::uint8_t v) {
+        collidable = v;
+        NoteCollisionChange();
+    }
     // Empties the per-frame contact lists in place (clearLists) and forgets
     // the last impact.
     void ResetCollisionRecord(bool clearLists = true);
@@ -241,6 +289,9 @@ public:
 
     // ---- fields, in declaration order ----
     std::uint32_t id = 0;
+    // Where the collision index holds the sprite (its bookkeeping: not
+    // copied, never saved; beside what every visit reads).
+    std::int32_t collisionSlot = -1;
     Map* map = nullptr;
     String name;
     float x = 0, y = 0;
@@ -259,6 +310,10 @@ public:
     std::uint8_t visible = 1;
     std::uint8_t mainCharacter = 0;
     std::uint8_t markedForDeletion = 0;
+    // Set by the frame once none of the local variables has a behaviour, so
+    // that their 10 or more objects are not visited every frame; whatever
+    // hands a variable out (GetVariable) or replaces them clears it.
+    mutable std::uint8_t variablesIdle = 0;
     float friction = 0;
     float velocityX = 0, velocityY = 0;
     float speed = 0;
@@ -310,7 +365,7 @@ public:
     std::uint8_t moveToActive = 0;
     float moveToRestoreSpeed = 0;
     float moveToX = 0, moveToY = 0;
-    std::vector<Sprite*> touchedSprites;  // not owned
+    TouchList touchedSprites;  // not owned
     std::uint8_t offPath = 0, pathContact = 0;
     MovementPattern* movementPattern = nullptr;
     float patternLineStartX = 0, patternLineStartY = 0, patternLineEndX = 0, patternLineEndY = 0;
@@ -327,6 +382,10 @@ public:
     SpriteInput input;
 
 private:
+    friend class TouchList;
+    // The lists naming this sprite, once per entry.
+    std::vector<TouchList*> listedIn_;
+
     void FillVariableSlots(std::size_t capacity);
     // Hot spot of a frame for a flip state (not truncated).
     static float HotSpotXOf(const Frame* f, bool fx, bool fy);
@@ -349,8 +408,11 @@ private:
     // Collision steps.
     void CollideWithMapBox(Map& m, float px, float py);
     void CollideWithMapShapes(Map& m, float px, float py);
-    void CollideWithSpriteBox(Sprite& other, float px, float py, float ox, float oy);
-    void CollideWithSpriteShapes(Sprite& other, float px, float py, float ox, float oy);
+    void CollideWithSpriteBox(Sprite& other, const SpriteSweepSide& mine, const SpriteSweepSide& theirs);
+    void CollideWithSpriteShapes(Sprite& other, const SpriteSweepSide& mine, const SpriteSweepSide& theirs);
+    void CollideWithSprite(Sprite& other, const SpriteSweepSide& mine, const SpriteSweepSide& theirs);
+    // This step's side of the sweep: the position, frame and placed box.
+    bool SweepSide(SpriteSweepSide* side, bool mover) const;
     void RecordTouch(Sprite& other);
     bool ProbeMapShapes(float unitX, float unitY, float stepX, float stepY, bool filter, std::int32_t collisionId);
     // Moves the sprite distance pixels along a ray direction, runs the probe

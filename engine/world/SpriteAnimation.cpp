@@ -65,6 +65,7 @@ void Sprite::SetAxis(bool xAxis, float value, bool world, std::uint8_t move) {
     SpriteWorld& w = GetSpriteWorld();
     const float view = xAxis ? w.ViewportX() : w.ViewportY();
     (xAxis ? screenX : screenY) = TruncateToInt(target + offset - view);
+    NoteCollisionChange();
 }
 
 void Sprite::SetX(float value, std::uint8_t move) { SetAxis(true, value, false, move); }
@@ -92,11 +93,13 @@ void Sprite::SetHotSpotPositioning(std::uint8_t on) {
 void Sprite::SetTopLeftX(float value) {
     x = value;
     screenX = TruncateToInt(value + MapOffset(*this, true) - GetSpriteWorld().ViewportX());
+    NoteCollisionChange();
 }
 
 void Sprite::SetTopLeftY(float value) {
     y = value;
     screenY = TruncateToInt(value + MapOffset(*this, false) - GetSpriteWorld().ViewportY());
+    NoteCollisionChange();
 }
 
 // ---- animation ----
@@ -114,6 +117,7 @@ void Sprite::SetSpriteData(std::int32_t index) {
     // the previous frame names the old graphics.
     if (!FindAnimation(spriteData, requestedAnimation)) requestedAnimation = 0;
     previousFrame = -1;
+    NoteCollisionChange();
 }
 
 void Sprite::SetAnimation(std::int32_t a) {
@@ -124,6 +128,7 @@ void Sprite::SetAnimation(std::int32_t a) {
     previousAnimation = animation;
     requestedAnimation = a;
     if (a != animation) delay = FrameDelay(spriteData, a, frame);
+    NoteCollisionChange();
 }
 
 void Sprite::SetFrame(std::int32_t f) {
@@ -131,6 +136,7 @@ void Sprite::SetFrame(std::int32_t f) {
     if (!anim || f < 0 || f >= anim->frameCount) return;
     frame = f;
     delay = FrameDelay(spriteData, requestedAnimation, f);
+    NoteCollisionChange();
 }
 
 bool Sprite::IsAnimationFinished(std::int32_t a) const {
@@ -139,6 +145,11 @@ bool Sprite::IsAnimationFinished(std::int32_t a) const {
 }
 
 void Sprite::UpdateAnimation() {
+    // Every path below may change the frame shown.
+    struct Noted {
+        const Sprite& s;
+        ~Noted() { s.NoteCollisionChange(); }
+    } noted{*this};
     if (animation != requestedAnimation) {
         animation = requestedAnimation;
         delay = FrameDelay(spriteData, animation, frame);

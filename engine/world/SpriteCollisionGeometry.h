@@ -10,6 +10,17 @@
 #include "engine/world/Map.h"
 #include "engine/world/MapServices.h"
 
+class Frame;
+
+// One sprite's side of a sprite pair's sweep: its world position, its
+// current frame and flip state, and its placed collision box.
+struct SpriteSweepSide {
+    const Frame* frame = nullptr;
+    std::int32_t flip = 0;
+    float x = 0, y = 0;
+    Rect box;
+};
+
 namespace sprite_collision {
 
 inline Rect PlacedBox(const Rect& r, float px, float py) {

@@ -54,8 +54,8 @@ void MirrorShapes(Frame& f, std::int32_t state, SegmentFn seg, CircleFn circ) {
     }
 }
 
-// Values from the data can be extreme: mirror with the 32-bit wrap of the
-// original arithmetic instead of overflowing.
+// Values from the data can be extreme: mirror with a 32-bit wrap instead of
+// overflowing.
 std::int32_t WrapSub(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
 }

@@ -248,6 +248,8 @@ void Sprite::ApplyFrameMotion() {
 }
 
 void Sprite::ComputeVelocity() {
+    // The flips follow the direction here.
+    NoteCollisionChange();
     if (moveToActive) {
         SetDirection(moveToX, moveToY, 0);
         speed = std::sqrt(moveToX * moveToX + moveToY * moveToY);
@@ -330,6 +332,7 @@ void Sprite::Move() {
         UpdateScreenPosition();
     }
     ImpactStep();
+    NoteCollisionChange();
 }
 
 void Sprite::ReflectDirection(float nx, float ny) {

@@ -2,27 +2,85 @@
 // map, pushes of bouncing sprites, and the touch records the game's
 // conditions read every frame.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/world/Map.h"
 #include "engine/world/Sprite.h"
 #include "engine/world/SpriteCollisionGeometry.h"
+#include "engine/world/SpriteCollisionIndex.h"
 #include "engine/world/SpriteData.h"
 #include "engine/world/SpriteWorld.h"
 
 using namespace sprite_collision;
 
+namespace {
+
+// The boxes a step from this side can test: the swept boxes of the box mode
+// go at most three velocities far (the last sample lies below 1 + 2 steps),
+// the shape mode's one; a pixel more on each side covers the truncation.
+SpriteCollisionIndex::Reach ReachOf(const SpriteSweepSide& side, float vx, float vy) {
+    SpriteCollisionIndex::Reach r;
+    constexpr double kSamples = 3.0;
+    constexpr double kMargin = 2.0;
+    // Beyond this the float sums of the sweep lose whole pixels: every sprite is tried.
+    constexpr double kExact = 4194304.0;
+    const Rect& b = side.box;
+    const double dx = kSamples * vx, dy = kSamples * vy;
+    r.left = std::min(b.left, b.right) + std::min(dx, 0.0) - kMargin;
+    r.right = std::max(b.left, b.right) + std::max(dx, 0.0) + kMargin;
+    r.top = std::min(b.top, b.bottom) + std::min(dy, 0.0) - kMargin;
+    r.bottom = std::max(b.top, b.bottom) + std::max(dy, 0.0) + kMargin;
+    r.everywhere = !(std::fabs(r.left) < kExact && std::fabs(r.right) < kExact && std::fabs(r.top) < kExact &&
+                     std::fabs(r.bottom) < kExact);
+    return r;
+}
+
+}  // namespace
+
+bool Sprite::SweepSide(SpriteSweepSide* side, bool mover) const {
+    side->frame = CurrentFrame();
+    if (!side->frame) return false;
+    side->flip = FlipIndexOf(flippedX, flippedY);
+    // The cursor sprite's own position is its world position, as the mover.
+    const bool own = mover && (priority == kCursorSpritePriority || !map);
+    side->x = own ? x : (map ? map->worldX : 0.0f) + x;
+    side->y = own ? y : (map ? map->worldY : 0.0f) + y;
+    side->box = PlacedBox(side->frame->collisionRect[side->flip], side->x, side->y);
+    return true;
+}
+
 void Sprite::CollideWithSprites(Map* passMap) {
     if (!collidesWithSprites || !collidable) return;
+    SpriteSweepSide mine;
+    // Without a frame no pair has an effect.
+    if (!SweepSide(&mine, true)) return;
+    SpriteCollisionIndex& index = TheSpriteCollisionIndex();
+    if (index.Serves(passMap)) {
+        for (const SpriteCollisionIndex::Obstacle* o : index.Candidates(*this, ReachOf(mine, velocityX, velocityY))) {
+            SpriteSweepSide theirs;
+            theirs.frame = o->frame;
+            theirs.flip = FlipIndexOf(o->sprite->flippedX, o->sprite->flippedY);
+            theirs.x = passMap->worldX + o->sprite->x;
+            theirs.y = passMap->worldY + o->sprite->y;
+            theirs.box = o->box;
+            CollideWithSprite(*o->sprite, mine, theirs);
+        }
+        return;
+    }
+    // Outside the frame's walk: every sprite of the display lists.
     SpriteWorld& world = GetSpriteWorld();
     for (std::int32_t i = 0; i < kDisplayListCount; ++i) {
         if (i == displayList && !collidesInOwnDisplayList) continue;
         NodeList* list = world.DisplayList(i);
         if (!list) continue;
+        // Display lists hold sprites only.
         for (node* n = list->First(); !n->IsEnd(); n = n->Next()) {
-            auto* other = dynamic_cast<Sprite*>(n);
-            if (!other || other == this || !other->collidable || other->inactive || other->map != passMap) continue;
-            CollideWithSprite(*other);
+            auto* other = static_cast<Sprite*>(n);
+            if (other == this || !other->collidable || other->inactive || other->map != passMap) continue;
+            if (other->priority == kCursorSpritePriority) continue;
+            SpriteSweepSide theirs;
+            if (other->SweepSide(&theirs, false)) CollideWithSprite(*other, mine, theirs);
         }
     }
 }
@@ -30,13 +88,14 @@ void Sprite::CollideWithSprites(Map* passMap) {
 void Sprite::CollideWithSprite(Sprite& other) {
     // The cursor sprite is met only in its own step.
     if (other.priority == kCursorSpritePriority) return;
-    const bool cursor = priority == kCursorSpritePriority;
-    const float px = cursor || !map ? x : map->worldX + x;
-    const float py = cursor || !map ? y : map->worldY + y;
-    const float ox = (other.map ? other.map->worldX : 0.0f) + other.x;
-    const float oy = (other.map ? other.map->worldY : 0.0f) + other.y;
-    if (collisionType == 1 || other.collisionType == 1) CollideWithSpriteBox(other, px, py, ox, oy);
-    else CollideWithSpriteShapes(other, px, py, ox, oy);
+    SpriteSweepSide mine, theirs;
+    if (!SweepSide(&mine, true) || !other.SweepSide(&theirs, false)) return;
+    CollideWithSprite(other, mine, theirs);
+}
+
+void Sprite::CollideWithSprite(Sprite& other, const SpriteSweepSide& mine, const SpriteSweepSide& theirs) {
+    if (collisionType == 1 || other.collisionType == 1) CollideWithSpriteBox(other, mine, theirs);
+    else CollideWithSpriteShapes(other, mine, theirs);
 }
 
 void Sprite::RecordTouch(Sprite& other) {
@@ -52,12 +111,9 @@ bool Sprite::HasCollidedWith(const char* otherName) const {
                        [otherName](const String& n) { return std::strcmp(n.c_str(), otherName) == 0; });
 }
 
-void Sprite::CollideWithSpriteBox(Sprite& other, float px, float py, float ox, float oy) {
-    const Frame* mine = CurrentFrame();
-    const Frame* theirs = other.CurrentFrame();
-    if (!mine || !theirs) return;
-    const Rect obstacle = PlacedBox(theirs->collisionRect[FlipIndexOf(other.flippedX, other.flippedY)], ox, oy);
-    const Rect start = PlacedBox(mine->collisionRect[FlipIndexOf(flippedX, flippedY)], px, py);
+void Sprite::CollideWithSpriteBox(Sprite& other, const SpriteSweepSide& mine, const SpriteSweepSide& theirs) {
+    const Rect& obstacle = theirs.box;
+    const Rect& start = mine.box;
     const float step = BoxSampleStep(speed);
     const float limit = 1.0f + step;
     float t = 0;
@@ -78,17 +134,13 @@ void Sprite::CollideWithSpriteBox(Sprite& other, float px, float py, float ox, f
     } while (t <= limit);
 }
 
-void Sprite::CollideWithSpriteShapes(Sprite& other, float px, float py, float ox, float oy) {
-    const Frame* mine = CurrentFrame();
-    const Frame* theirs = other.CurrentFrame();
-    if (!mine || !theirs) return;
-    const std::int32_t flip = FlipIndexOf(flippedX, flippedY);
-    const std::int32_t otherFlip = FlipIndexOf(other.flippedX, other.flippedY);
-    const Rect start = PlacedBox(mine->collisionRect[flip], px, py);
+void Sprite::CollideWithSpriteShapes(Sprite& other, const SpriteSweepSide& mine, const SpriteSweepSide& theirs) {
+    const float px = mine.x, py = mine.y, ox = theirs.x, oy = theirs.y;
+    const Rect& start = mine.box;
     const Rect swept = SweptBox(start, ShiftedBox(start, velocityX, velocityY));
-    const Rect obstacle = PlacedBox(theirs->collisionRect[otherFlip], ox, oy);
-    const NodeList& own = mine->shapes[flip];
-    const NodeList& theirShapes = theirs->shapes[otherFlip];
+    const Rect& obstacle = theirs.box;
+    const NodeList& own = mine.frame->shapes[mine.flip];
+    const NodeList& theirShapes = theirs.frame->shapes[theirs.flip];
     if (!RectsOverlap(obstacle, swept) || own.IsEmpty() || theirShapes.IsEmpty()) return;
 
     for (node* n = theirShapes.First(); !n->IsEnd(); n = n->Next()) ResetSweep(static_cast<CollisionShape&>(*n));

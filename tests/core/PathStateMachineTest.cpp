@@ -197,7 +197,8 @@ TEST_F(PathTest, MoveTowardStopsWithoutItsKeyWhenFlagged) {
     Install(1, m);
     PathStateMachineTraverser t(m);
     FakeSprite s;
-    static bool held = false;
+    static bool held;
+    held = false;
     SetKeyDownSource([](std::uint8_t k) { return held && k == 0x11; });
     t.Update(&s);
     EXPECT_EQ(s.dirX, 0.0f);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 
 #include "support/StreamBytes.h"
 
@@ -11,6 +13,16 @@ std::vector<std::int32_t> Ints(Random& r, std::int32_t n, int count) {
     std::vector<std::int32_t> v;
     for (int i = 0; i < count; ++i) v.push_back(r.NextInt(n));
     return v;
+}
+
+// Draws ten numbers from generator B and says whether they are the start-up
+// sequence, then ends the process.
+[[noreturn]] void ReportGeneratorBAndExit() {
+    std::vector<std::int32_t> b;
+    for (int i = 0; i < 10; ++i) b.push_back(RandomInt(100));
+    const std::vector<std::int32_t> startUp = {0, 49, 26, 45, 10, 34, 44, 81, 69, 60};
+    std::fprintf(stderr, "%s\n", b == startUp ? "start-up sequence" : "another sequence");
+    std::exit(0);
 }
 }  // namespace
 
@@ -24,10 +36,10 @@ TEST(Random, NewGeneratorSequence) {
 }
 
 TEST(Random, StartUpGeneratorBAndSeeding) {
-    // Generator B as the program starts (seed 78); nothing else draws from it in this process.
-    std::vector<std::int32_t> b;
-    for (int i = 0; i < 10; ++i) b.push_back(RandomInt(100));
-    EXPECT_EQ(b, (std::vector<std::int32_t>{0, 49, 26, 45, 10, 34, 44, 81, 69, 60}));
+    // Generator B as the program starts (seed 78), seen from a fresh process:
+    // in this one other tests (or an earlier repeat) may have drawn from it.
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(ReportGeneratorBAndExit(), ::testing::ExitedWithCode(0), "start-up sequence");
 
     SeedRandom(1234);
     Random expectB;

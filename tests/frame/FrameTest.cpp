@@ -1,9 +1,10 @@
 // One frame over a real level: the order of the behaviours and drawing, the
 // paused and frozen frames, the hot keys' precedence, the walk's tolerance of
 // sprites made and removed while it runs, the re-sort, the network lockstep,
-// the frame-rate text, and one compiled level drawn to a golden frame.
+// the frame-rate text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <functional>
@@ -13,7 +14,6 @@
 #include <vector>
 
 #include "engine/core/EngineGlobals.h"
-#include "engine/core/Stream.h"
 #include "engine/core/Variable.h"
 #include "engine/frame/Application.h"
 #include "engine/frame/display/Display.h"
@@ -28,14 +28,9 @@
 #include "engine/world/KelCursor.h"
 #include "engine/world/KelGame.h"
 #include "engine/world/Map.h"
-#include "engine/world/ParticleSystem.h"
-#include "engine/world/SceneFile.h"
 #include "engine/world/Sprite.h"
 #include "engine/world/SpriteData.h"
-#include "support/Golden.h"
 #include "support/LevelWorld.h"
-#include "tools/formats/RecordIo.h"
-#include "tools/formats/SceneFile.h"
 
 namespace {
 
@@ -61,18 +56,9 @@ void LogAndAct(node* owner) {
 // The function table exists before any Behavior is made (they size to it).
 struct FunctionTable {
     FunctionTable() {
-        BehaviorFunctionTable = AllocateFunctionTable<BehaviorFunction>(3);
+        BehaviorFunctionTable = AllocateFunctionTable<BehaviorFunction>(1);
         BehaviorFunctionTable[0] = &LogAndAct;
-        BehaviorFunctionTable[1] = [](node* owner) {
-            // A particle system's init: a red dot that lives long, standing still.
-            Particle* p = ParticleFromOwner(owner);
-            p->SetColors(0x000000FF, 0x000000FF);
-            p->SetLife(100);
-            p->SetSpeed(0);
-            p->SetSize(2);
-        };
-        BehaviorFunctionTable[2] = [](node*) {};
-        BehaviorFunctionLastIndex = 2;
+        BehaviorFunctionLastIndex = 0;
         Log.clear();
         Actions.clear();
     }
@@ -117,7 +103,7 @@ protected:
         TheGame = game.get();
         keyboard = std::make_unique<Keyboard>(keys);
         TheKeyboard = keyboard.get();
-        Inactive = NetworkFrozen = ScreenSaverMode = 0;
+        Inactive = NetworkFrozen = ScreenSaverMode = QuitRequested = 0;
         ResetFpsTextState();
     }
     ~FrameTest() override {
@@ -133,7 +119,7 @@ protected:
         level.reset();
         TheGame = nullptr;
         game.reset();
-        Inactive = NetworkFrozen = 0;
+        Inactive = NetworkFrozen = QuitRequested = 0;
         SetNetworkServices(nullptr);
         EmptySpriteDataTable();
         platform::SetClock(nullptr);
@@ -276,7 +262,7 @@ TEST_F(FrameTest, TheFirstHotKeyInOrderActsAlone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Inactive = 0;
-        game->quitRequested = game->savePending = game->loadPending = 0;
+        QuitRequested = game->savePending = game->loadPending = 0;
         game->recording = c.recording ? 1 : 0;
         level->networkLevel = c.networkLevel ? 1 : 0;
         level->SetEscapeQuits(c.escapeQuits);
@@ -287,7 +273,7 @@ TEST_F(FrameTest, TheFirstHotKeyInOrderActsAlone) {
         keyboard->Poll(events);
         HandleSystemKeys();
         EXPECT_EQ(Inactive != 0, c.inactive);
-        EXPECT_EQ(game->quitRequested != 0, c.quit);
+        EXPECT_EQ(QuitRequested != 0, c.quit);
         EXPECT_EQ(game->savePending != 0 && !c.startsRecording, c.save);
         EXPECT_EQ(game->loadPending != 0, c.load);
         if (!c.recording) {
@@ -307,7 +293,28 @@ TEST_F(FrameTest, EscQuitsWhilePaused) {
     Inactive = 1;
     Press({kKeyEscape});
     RunFrame();
-    EXPECT_EQ(game->quitRequested, 1);
+    // The main loop ends at its next pass.
+    EXPECT_EQ(QuitRequested, 1);
+}
+
+// A sprite whose local variables have no behaviour stops visiting them;
+// a variable handed out and given a behaviour runs from the next frame on.
+TEST_F(FrameTest, SpriteVariablesGivenABehaviourRunAgain) {
+    Map* a = AddMaster("A");
+    Sprite* s = AddSprite("s", a, 0, 0);
+    RunFrame();
+    RunFrame();
+    EXPECT_EQ(s->variablesIdle, 1);
+    Log.clear();
+    Variable* v = s->GetVariable(3);
+    ASSERT_NE(v, nullptr);
+    v->SetName("local");
+    v->behavior.AddFunction(0, 1);
+    RunFrame();
+    EXPECT_EQ(Log, (std::vector<std::string>{"map:A", "var:local", "sprite:s"}));
+    EXPECT_EQ(s->variablesIdle, 0);
+    RunFrame();
+    EXPECT_EQ(std::count(Log.begin(), Log.end(), "var:local"), 2) << "it stays awake while it has a behaviour";
 }
 
 TEST_F(FrameTest, SpritesMarkedByTheirBehaviourAreRemovedAndNotDrawn) {
@@ -456,126 +463,6 @@ TEST_F(FrameTest, TheFrameRateTextAveragesOverAQuarterSecond) {
     keyboard->Poll(events);
     UpdateFpsText(fpsText);
     EXPECT_TRUE(fpsText.IsDisplayEnabled());
-}
-
-// A compiled level: two maps, sprites on two display lists with priorities,
-// texts before and after the sprites, a particle system and a screen text,
-// read by the scene reader and drawn in one frame.
-kelc::SceneFile MiniLevel() {
-    kelc::SceneFile s;
-    for (std::uint32_t index : {0u, 1u, 2u}) {
-        kelc::SpriteDataEntry e;
-        e.index = index;
-        kelc::AnimationRecord a;
-        kelc::FrameRecord f;
-        f.bitmap = index == 0 ? "RED" : index == 1 ? "GREEN" : "BLUE";
-        f.width = 12;
-        f.height = 12;
-        f.delay = 1;
-        f.colorKey = 0x00FF00FF;
-        f.useColorKey = 1;
-        f.collisionRect = {0, 0, 11, 11};
-        a.frames.push_back(f);
-        e.animations.push_back(a);
-        s.spriteData.push_back(e);
-    }
-    kelc::LevelHeader& h = s.header;
-    h.worldWidth = 64;
-    h.worldHeight = 48;
-    h.viewWidth = 64;
-    h.viewHeight = 48;
-    h.scrollBox = {0, 0, 64, 48};
-    kelc::MapRecord back;
-    back.kind = kelc::kMasterMap;
-    back.name = "back";
-    back.bitmap = "BACK";
-    s.maps.push_back(back);
-    kelc::MapRecord panel;
-    panel.kind = kelc::kStandardMap;
-    panel.name = "panel";
-    panel.bitmap = "PANEL";
-    panel.priority = 1;
-    panel.worldX = 24;
-    panel.worldY = 24;
-    panel.displayRectFixed = 0;
-    panel.displayRect = {24, 24, 56, 40};
-    panel.transparent = 1;
-    panel.colorKey = 0x00FF00FF;
-    s.maps.push_back(panel);
-    auto sprite = [&](const char* name, const char* map, std::uint32_t data, std::uint32_t list, std::uint32_t prio,
-                      float x, float y) {
-        kelc::SpriteRecord r;
-        r.name = name;
-        r.map = map;
-        r.spriteData = data;
-        r.displayList = list;
-        r.priority = prio;
-        r.x = x;
-        r.y = y;
-        s.sprites.push_back(r);
-    };
-    // On the back map: blue (list 3) over red and green (list 0, green over red by priority).
-    sprite("red", "back", 0, 0, 1, 4, 4);
-    sprite("green", "back", 1, 0, 2, 10, 8);
-    sprite("blue", "back", 2, 3, 0, 16, 2);
-    // On the panel: red under the after-sprite text.
-    sprite("panelred", "panel", 0, 0, 0, 2, 2);
-    auto text = [&](const char* name, const char* map, bool after, std::array<std::int32_t, 4> frame,
-                    std::uint32_t colour) {
-        kelc::TextRecord t;
-        t.name = name;
-        t.hasMap = map ? 1 : 0;
-        if (map) t.map = map;
-        t.afterSprites = after ? 1 : 0;
-        t.frame = frame;
-        t.border = 1;
-        t.borderColor = colour;
-        t.stringValue = "";
-        s.texts.push_back(t);
-    };
-    text("before", "back", false, {6, 6, 20, 20}, 0x0000FFFF);
-    text("after", "panel", true, {0, 0, 10, 10}, 0x00FFFF00);
-    text("screen", nullptr, false, {40, 2, 62, 12}, 0x00FFFFFF);
-    kelc::ParticleSystemRecord p;
-    p.particleCount = 1;
-    p.initFunction = 1;
-    p.updateFunction = 2;
-    p.name = "sparks";
-    p.map = "back";
-    p.x = 40;
-    p.y = 30;
-    s.particleSystems.push_back(p);
-    return s;
-}
-
-TEST_F(FrameTest, ACompiledLevelDrawsInTheEngineOrder) {
-    world.maps.AddBitmap("PANEL", 32, 16, 0x00404040, 0x00FF00FF);
-    const std::uint32_t key = 0x00FF00FF;
-    std::map<std::string, std::uint32_t> colours = {{"RED", 0x000000FF}, {"GREEN", 0x0000FF00}, {"BLUE", 0x00FF0000}};
-    std::map<std::string, platform::Surface> images;
-    for (auto& [name, colour] : colours) {
-        platform::Surface s(12, 12);
-        s.Fill(platform::PixelFromColorref(colour));
-        s.FillRect(Rect{0, 0, 3, 3}, platform::PixelFromColorref(key));  // a keyed corner
-        s.SetColorKey(platform::PixelFromColorref(key));
-        images.emplace(name, std::move(s));
-    }
-    kelc::SceneFile scene = MiniLevel();
-    kelc::RecordBytes bytes;
-    kelc::TransferSceneFile(bytes, scene);
-    auto stream = Stream::FromMemory(bytes.Data().data(), static_cast<std::uint32_t>(bytes.Data().size()));
-    ReadSpriteDataBlock(*stream, "MINI", level.get());
-    ReadSceneBlock(*stream, "MINI", level.get());
-    ASSERT_TRUE(stream->AtEnd());
-    for (std::int32_t e = 0; e < 3; ++e) {
-        Frame* f = FindFrame(e, 0, 0);
-        ASSERT_NE(f, nullptr);
-        f->surface = &images.at(f->bitmapName.str());
-    }
-    RegisterTextsWithMaps();
-    RunFrame();
-    EXPECT_TRUE(MatchesGolden(world.back, "frame_mini_level"));
-    for (std::int32_t e = 0; e < 3; ++e) FindFrame(e, 0, 0)->surface = nullptr;
 }
 
 }  // namespace

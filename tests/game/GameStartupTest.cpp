@@ -12,6 +12,7 @@
 
 #include "engine/core/DefinitionTables.h"
 #include "engine/core/EngineGlobals.h"
+#include "engine/core/StateMachine.h"
 #include "engine/frame/ApplicationGame.h"
 #include "engine/frame/GameEntry.h"
 #include "engine/platform/ResourcePack.h"
@@ -26,6 +27,7 @@
 #include "game/Hpdata.h"
 #include "game/LevelCallbacks.h"
 #include "game/VariableArray.h"
+#include "support/BuiltContent.h"
 #include "engine/core/Variable.h"
 #include "engine/world/Sprite.h"
 
@@ -38,19 +40,7 @@ std::vector<std::uint8_t> ReadBuilt(const std::string& relative) {
 
 // Every bitmap and sound the build made, as the game's executable embeds them,
 // so a level's whole scene (maps included) can start.
-void RegisterBuiltArt() {
-    std::ifstream manifest(std::string(QUORVEL_CONTENT_DIR) + "/content.manifest");
-    std::string type, name, path;
-    for (std::string line; std::getline(manifest, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        if (!(fields >> type >> name) || !std::getline(fields >> std::ws, path)) continue;
-        if (type != "BITMAP" && type != "WAVE") continue;
-        std::ifstream in(path, std::ios::binary);
-        const std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
-        platform::RegisterResource(type.c_str(), name.c_str(), bytes);
-    }
-}
+void RegisterBuiltArt() { RegisterBuiltContent({"BITMAP", "WAVE"}); }
 
 class GameStartupTest : public ::testing::Test {
 protected:
@@ -152,9 +142,62 @@ TEST_F(GameStartupTest, StartUpReadsTheGameFileThroughFullTables) {
         for (int c = 0; c < 4; ++c) EXPECT_EQ(GetLevelCallback(4 * k + c) != nullptr, true);
     }
     EXPECT_EQ(GetLevelCallback(92), nullptr);
-    // No family has filled its slots yet: every behaviour is "no function".
-    EXPECT_EQ(GetBehaviorFunction(0), nullptr);
+    // The families' machines: every state and every guarded transition of
+    // the game file found a function of its kind at its index (the walkers,
+    // the placement spot, the upgrades and the slow chain).
+    for (const std::int32_t n : {0, 1, 2, 5, 6, 13, 21, 22, 23}) {
+        SCOPED_TRACE("state machine " + std::to_string(n));
+        const StateMachine* machine = StateMachineTable[n];
+        ASSERT_NE(machine, nullptr);
+        for (const State& state : machine->states) {
+            EXPECT_NE(state.function, nullptr);
+            for (const Transition& t : state.transitions) EXPECT_TRUE(t.always || t.condition != nullptr);
+        }
+    }
+    // The menu and page buttons and the opening: every guarded transition
+    // found its condition, and every state its function except the Idle and
+    // Hover states that the page buttons and the hall-of-fame button leave
+    // without one.
+    for (std::int32_t n = 28; n <= 74; n = n == 48 ? 74 : n + 1) {
+        SCOPED_TRACE("state machine " + std::to_string(n));
+        const StateMachine* machine = StateMachineTable[n];
+        ASSERT_NE(machine, nullptr);
+        std::size_t withFunction = 0;
+        for (const State& state : machine->states) {
+            withFunction += state.function != nullptr;
+            for (const Transition& t : state.transitions) EXPECT_TRUE(t.always || t.condition != nullptr);
+        }
+        const bool pageButton = (n >= 30 && n <= 36) || n == 48;
+        EXPECT_EQ(withFunction, n == 74 ? 31u : pageButton ? 1u : 3u);
+    }
+    // Their behaviour functions: the pointer, the monsters' deaths and
+    // exits, the probe's, the survival re-entry, the bursts' particles and
+    // the opening's skip key.
+    std::vector<std::int32_t> behaviours = {0, 83, 84, 103, 104, 107};
+    for (std::int32_t i = 1; i <= 20; ++i) behaviours.push_back(i);
+    for (std::int32_t i = 63; i <= 82; ++i) behaviours.push_back(i);
+    for (std::int32_t i = 111; i <= 120; ++i) behaviours.push_back(i);
+    for (const std::int32_t i : behaviours) EXPECT_NE(GetBehaviorFunction(i), nullptr) << i;
     EXPECT_EQ(GetBehaviorFunction(121), nullptr);
+}
+
+// The towers' machines (the proximity animations and the blade) and
+// behaviours, and the timekeeping: among them the members no object of the
+// content carries, which the play-throughs never reach.
+TEST_F(GameStartupTest, TheTowerEffectsAndTheTimekeepingFillTheirSlots) {
+    StartUp();
+    for (const std::int32_t n : {7, 8, 11, 26}) {
+        SCOPED_TRACE("state machine " + std::to_string(n));
+        const StateMachine* machine = StateMachineTable[n];
+        ASSERT_NE(machine, nullptr);
+        for (std::size_t s = 0; s < machine->states.size(); ++s) {
+            // The blade's flight has no state function of its own.
+            if (n != 26 || s != 0) EXPECT_NE(machine->states[s].function, nullptr) << "state " << s;
+            for (const Transition& t : machine->states[s].transitions) EXPECT_NE(t.condition, nullptr);
+        }
+    }
+    for (const std::int32_t i : {87, 90, 91, 92, 94, 95, 97, 98, 99, 101, 102, 110})
+        EXPECT_NE(GetBehaviorFunction(i), nullptr) << i;
 }
 
 TEST_F(GameStartupTest, RegisteringAgainStartsFromFreshTables) {

@@ -139,8 +139,8 @@ TEST_F(GameVariablesTest, ResetVariantsSetTheirFields) {
     const Case cases[] = {
         {GameReset::kMenuReturn, 1, 50, 25, 10, 1, false},
         {GameReset::kMenuReturn, 9, 50, 25, 10, 1, false},
-        {GameReset::kDifficultyStart, 2, 50, 25, 5, 1, false},
-        {GameReset::kDifficultyStart, 4, 50, 25, 5, 1, false},
+        {GameReset::kDifficultyStart, 2, 50, 25, 5, 1, true},
+        {GameReset::kDifficultyStart, 4, 50, 25, 5, 1, true},
         {GameReset::kSurvivalStart, 5, 30, 50, 5, 0, true},
         {GameReset::kVersusStart, 6, 999, 50, 5, 1, false},
     };

@@ -2,55 +2,59 @@
 // the content build made; each of the 23 levels is requested in turn by
 // index and the main loop's switch and frames run until its fade-in is over,
 // when the presented picture is kept as that level's golden image (the
-// network level, without a session, waits for its players instead).
+// network level, without a session, waits for its players instead). Every
+// level's texts are then on their maps and show their whole text.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <memory>
-#include <sstream>
+#include <algorithm>
+#include <cctype>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "engine/core/EngineGlobals.h"
-#include "engine/frame/Application.h"
+#include "engine/core/Variable.h"
 #include "engine/frame/ApplicationGame.h"
-#include "engine/frame/GameEntry.h"
-#include "engine/world/ScreenEffects.h"
-#include "engine/platform/Clock.h"
-#include "engine/platform/ResourcePack.h"
 #include "engine/platform/headless/HeadlessVideo.h"
 #include "engine/world/GameNode.h"
 #include "engine/world/KelGame.h"
-#include "game/GameCallbacks.h"
+#include "support/GameHarness.h"
 #include "support/Golden.h"
-#include "support/TempDir.h"
+#include "support/LevelTexts.h"
+#include "tools/kelc/SceneSource.h"
+#include "tools/kelc/TextFrames.h"
 
 namespace {
 
 constexpr std::int32_t kLevels = 23;
-// A fade-out and a fade-in take 50 frames each; far more means a level never
-// lets its effect end.
-constexpr int kMaxPassesPerLevel = 400;
 
-// Every resource the build made (game file, scenes, bitmaps, sounds), as the
-// game's executable embeds them.
-std::vector<std::pair<std::string, std::string>> RegisterBuiltContent() {
-    std::vector<std::pair<std::string, std::string>> registered;
-    std::ifstream manifest(std::string(QUORVEL_CONTENT_DIR) + "/content.manifest");
-    std::string type, name, path;
-    for (std::string line; std::getline(manifest, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        if (!(fields >> type >> name) || !std::getline(fields >> std::ws, path)) continue;
-        std::ifstream in(path, std::ios::binary);
-        const std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
-        platform::RegisterResource(type.c_str(), name.c_str(), bytes);
-        registered.emplace_back(type, name);
+std::size_t VisibleCharacters(const std::string& text) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](unsigned char c) { return !std::isspace(c); }));
+}
+
+// The started level's texts as the level switch leaves them: on their maps,
+// and each (hidden ones too, for when the game shows them) laying out the
+// whole of its display text in its frame, with the line height by which the
+// content compiler holds its frame.
+void ExpectTextsOnTheirMapsAndWhole(GameNode& level) {
+    ExpectMapsHoldTheirTexts(level);
+    kelc::Diagnostics diag;
+    const kelc::SceneSource source =
+        kelc::ReadSceneSource(std::string(QUORVEL_SOURCE_DIR) + "/content/levels/" + level.name.str() + ".yaml", diag);
+    ASSERT_FALSE(diag.HasErrors()) << diag.Text();
+    for (Variable* v : LevelTexts(level)) {
+        if (v->displayType == NotAText) continue;
+        for (const kelc::TextRecord& t : source.scene.texts)
+            if (t.name == v->GetName())
+                EXPECT_EQ(kelc::TextLineHeight(t), v->charExtents[static_cast<unsigned char>('x')].cy + v->lineSpacing)
+                    << "the line height of text \"" << t.name << "\"";
+        const std::string shown = v->GetText();
+        std::string placed;
+        for (const Variable::PlacedCharacter& p : v->PlaceCharacters()) placed.push_back(p.c);
+        EXPECT_EQ(VisibleCharacters(placed), VisibleCharacters(shown))
+            << "text \"" << v->GetName() << "\" shows \"" << placed << "\" of \"" << shown << "\" ("
+            << v->linesPerPage << " lines in its frame " << v->frame.left << "," << v->frame.top << ","
+            << v->frame.right << "," << v->frame.bottom << ")";
     }
-    return registered;
 }
 
 // A stretch of the tour: the levels first..last, by index.
@@ -60,85 +64,15 @@ struct Leg {
 
 class LevelTourTest : public ::testing::TestWithParam<Leg> {
 protected:
-    void SetUp() override {
-        ::setenv("QUORVEL_LOCK_DIR", lockDir.path().c_str(), 1);
-        ::setenv("QUORVEL_VIDEO", "headless", 1);
-        ::unsetenv("QUORVEL_WINDOWED");
-        auto v = std::make_unique<platform::HeadlessVideo>();
-        video = v.get();
-        platform::SetVideoDevice(std::move(v));
-        platform::SetClock(&clock);
-        resources = RegisterBuiltContent();
-        savedSlots = GameCallbacks;
-        GameCallbacks = GameCallbackSlots{};
-        // As the program's entry does before it runs the engine.
-        InstallGameCallbacks(GameCallbacks);
-    }
-    void TearDown() override {
-        if (started) ShutdownApplication();
-        GameCallbacks = savedSlots;
-        for (const auto& [type, name] : resources) platform::UnregisterResource(type.c_str(), name.c_str());
-        platform::SetClock(nullptr);
-        platform::SetVideoDevice(nullptr);
-        ::unsetenv("QUORVEL_LOCK_DIR");
-    }
-
-    // One pass of the main loop: the pending switches, then a frame.
-    void RunPass() {
-        ApplicationGame& game = *TheApplicationGame;
-        for (int chained = 0; chained < 64 && game.IsLevelChangePending() && !AnyScreenEffectRunning(); ++chained) {
-            SwitchApplicationLevel(!switched);
-            switched = true;
-        }
-        game.BeginFrameTime();
-        game.RunFrame();
-        game.EndFrameTime();
-        game.LimitFrameRate();
-    }
-
-    // Passes until the requested level is current and its fade-in is over.
-    ::testing::AssertionResult RunUntilShown(std::int32_t index) {
-        for (int pass = 0; pass < kMaxPassesPerLevel; ++pass) {
-            RunPass();
-            if (!TheApplicationGame->IsLevelChangePending() && !AnyScreenEffectRunning() && CurrentLevel &&
-                CurrentLevel == FindLevelByNumber(index))
-                return ::testing::AssertionSuccess();
-        }
-        return ::testing::AssertionFailure()
-               << "level " << index << " still switching or fading after " << kMaxPassesPerLevel
-               << " passes (pending " << TheApplicationGame->IsLevelChangePending() << ", effect "
-               << AnyScreenEffectRunning() << ", current " << (CurrentLevel ? CurrentLevel->name.c_str() : "none")
-               << ")";
-    }
-
-    // Passes until the requested level is current (its switch done).
-    ::testing::AssertionResult RunUntilCurrent(std::int32_t index) {
-        for (int pass = 0; pass < kMaxPassesPerLevel; ++pass) {
-            RunPass();
-            if (!TheApplicationGame->IsLevelChangePending() && CurrentLevel == FindLevelByNumber(index))
-                return ::testing::AssertionSuccess();
-        }
-        return ::testing::AssertionFailure() << "level " << index << " never became current";
-    }
-
-    TempDir lockDir;
-    platform::FakeClock clock;
-    platform::HeadlessVideo* video = nullptr;
-    GameCallbackSlots savedSlots;
-    std::vector<std::pair<std::string, std::string>> resources;
-    bool started = false;
-    bool switched = false;
+    GameHarness game;
 };
 
 TEST_P(LevelTourTest, EachLevelFadesInAndShowsItsContent) {
     const Leg leg = GetParam();
-    // The game's own slots, not the engine's empty level.
-    ASSERT_NE(GameCallbacks.LoadGameDefinition, nullptr) << "the game registered no callbacks";
-    int exitCode = -1;
-    ASSERT_TRUE(StartApplication({}, &exitCode)) << "start-up ended with " << exitCode;
-    started = true;
+    ASSERT_TRUE(game.Start());
     ASSERT_NE(TheGame, nullptr);
     ASSERT_EQ(LevelList.GetCount(), static_cast<std::uint32_t>(kLevels));
+    platform::HeadlessVideo* video = &game.Video();
     EXPECT_TRUE(video->HasMainWindow());
 
     // The opening level is pending from the start-up and comes first; the
@@ -154,7 +88,7 @@ TEST_P(LevelTourTest, EachLevelFadesInAndShowsItsContent) {
         if (k > 0) TheGame->RequestLevelChange(k);
         ASSERT_TRUE(TheApplicationGame->IsLevelChangePending());
         const std::uint64_t presentsBefore = video->PresentCount();
-        ASSERT_TRUE(RunUntilCurrent(k));
+        ASSERT_TRUE(game.RunUntilLevelShown(name));
         // The scene read at the start says whether the level is played over
         // the network.
         if (level->networkLevel) {
@@ -162,13 +96,14 @@ TEST_P(LevelTourTest, EachLevelFadesInAndShowsItsContent) {
             // gives up the exchange after its timeout) and show nothing, so
             // there is no faded-in picture to keep.
             const std::uint64_t waiting = video->PresentCount();
-            for (int pass = 0; pass < 3; ++pass) RunPass();
+            ASSERT_TRUE(game.RunFrames(3));
             EXPECT_EQ(video->PresentCount(), waiting);
             EXPECT_EQ(CurrentLevel, level);
+            ExpectTextsOnTheirMapsAndWhole(*level);
             continue;
         }
-        ASSERT_TRUE(RunUntilShown(k));
         if (k < leg.first) continue;
+        ExpectTextsOnTheirMapsAndWhole(*level);
         EXPECT_GT(video->PresentCount(), presentsBefore);
         EXPECT_TRUE(video->MessageBoxes().empty()) << video->MessageBoxes().front().text;
         const platform::Surface* shown = video->LastPresentedImage();

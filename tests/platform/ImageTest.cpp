@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "engine/platform/Image.h"
@@ -172,4 +174,22 @@ TEST(ImageFiles, PngRoundTripIsExactAndJpegIsClose) {
     ASSERT_TRUE(bmp);
     EXPECT_EQ(std::memcmp(bmp->Pixels(), s.Pixels(), 33 * 17 * 4), 0);
     EXPECT_FALSE(platform::ReadPng(dir / "a.bmp"));
+}
+
+// A JPEG that cannot take its place leaves no half-written file and no
+// temporary beside it, and says so.
+TEST(ImageFiles, AJpegThatCannotBeWrittenLeavesNothingBehind) {
+    TempDir dir;
+    Surface s(8, 8);
+    std::filesystem::create_directory(dir / "taken.jpg");
+    EXPECT_FALSE(platform::WriteJpeg(s, dir / "taken.jpg", 100));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "taken.jpg"));
+    EXPECT_FALSE(platform::WriteJpeg(s, dir / "missing/a.jpg", 100));
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) left.push_back(e.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"taken.jpg"});
+    // Over an older picture, the new one takes its place whole.
+    dir.Write("old.jpg", {1, 2, 3});
+    ASSERT_TRUE(platform::WriteJpeg(s, dir / "old.jpg", 100));
+    EXPECT_TRUE(platform::ReadJpeg(dir / "old.jpg"));
 }

@@ -32,12 +32,13 @@ struct WorldLine {
 
 class FakeTextWorld : public TextWorld {
 public:
-    FakeTextWorld() {
+    FakeTextWorld() : previous_(GetTextWorld()) {
         SetTextWorld(this);
         platform::SetClock(&clock);
     }
+    // The world installed before (the engine's, at start-up) comes back.
     ~FakeTextWorld() override {
-        SetTextWorld(nullptr);
+        SetTextWorld(&previous_);
         platform::SetClock(nullptr);
     }
 
@@ -109,6 +110,9 @@ public:
     float mouseX = -100, mouseY = -100;
     bool buttonDown = false, buttonPressed = false;
     std::set<std::uint8_t> keysDown, keysPressed;
+
+private:
+    TextWorld& previous_;
 };
 
 class FakeSound : public node {};

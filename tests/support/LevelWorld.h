@@ -161,6 +161,7 @@ public:
         SetLevelHooks(&hooks);
         SetSpriteWorld(&sprites);
         SetMapServices(&maps);
+        previousTexts = &GetTextWorld();
         SetTextWorld(&texts);
         SetParticleWorld(&particles);
         SetAudioServices(&sounds);
@@ -171,12 +172,14 @@ public:
         BackSurface = savedBack;
         SetAudioServices(nullptr);
         SetParticleWorld(nullptr);
-        SetTextWorld(nullptr);
+        // The world installed before (the engine's, at start-up) comes back.
+        SetTextWorld(previousTexts);
         SetMapServices(nullptr);
         SetSpriteWorld(nullptr);
         SetLevelHooks(nullptr);
         BitmapCache::Clear();
     }
+    TextWorld* previousTexts = nullptr;
     Hooks hooks;
     Sprites sprites;
     Maps maps;
@@ -186,5 +189,18 @@ public:
     platform::Surface back;
     platform::Surface* savedBack = nullptr;
 };
+
+// A level of one master map over the bitmap (a bitmap of the Installed
+// world's table), the size of its view, made the current level.
+inline std::unique_ptr<GameNode> MasterMapLevel(int width, int height, const char* mapName, const char* bitmap) {
+    auto level = std::make_unique<GameNode>();
+    CurrentLevel = level.get();
+    level->SetWorldWidth(width);
+    level->SetWorldHeight(height);
+    level->viewPort.SetViewWidth(width);
+    level->viewPort.SetViewHeight(height);
+    level->AddMap(new Map(mapName, bitmap, kMapMaster, 0, 0, 0, 0, 0, 0, 0, 0));
+    return level;
+}
 
 }  // namespace level_world

@@ -46,8 +46,9 @@ inline int WaitFor(pid_t pid, int timeoutMs) {
 
 class XvfbServer {
 public:
-    // Starts Xvfb on a free display; false (with a reason) when it cannot.
-    bool Start(std::string* why) {
+    // Starts Xvfb on a free display with one screen of that size and depth;
+    // false (with a reason) when it cannot.
+    bool Start(std::string* why, const std::string& screen = "1280x1024x24") {
         const std::string xvfb = FindProgram("Xvfb");
         if (xvfb.empty()) {
             *why = "Xvfb is not installed";
@@ -64,7 +65,7 @@ public:
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         const std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args = {xvfb, "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+        std::vector<std::string> args = {xvfb, "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp"};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);

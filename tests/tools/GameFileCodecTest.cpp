@@ -52,7 +52,7 @@ GameFile Sample() {
     pair.firstPresent = 1;
     pair.first = CollisionShape{1, 0, 0, 5, 5, 2, 1, 9};
     pair.secondPresent = 1;
-    pair.second = CollisionShape{0, 3, 4, 2, 0, 7, 0, 0};
+    pair.second = CollisionShape{1, 3, 4, 2, 8, 7, 0, 4};
     p.segmentPairs = {pair, SegmentPair{}};
     g.pathStateMachines.push_back(p);
     g.movementPatterns.push_back(MovementPatternRecord{"Zig", {{1, -1}, {-1, 1}}, {}});

@@ -2,7 +2,10 @@
 // hold them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "support/TempDir.h"
 #include "tools/kelc/GameSource.h"
@@ -38,6 +41,14 @@ game_behaviour:
 levels:
   - {number: 1, name: First}
   - {number: 2, name: Second}
+local_variables:
+  - {function: "1 + i", variables: 2, for: {i: 0..1}}
+  - {machine: 1, sprite: "Monster{k}", variables: 3, for: {k: 1..2}}
+towers:
+  built_on: [{machine: 0}]
+  reach: [{function: 2, reach: 70}]
+sprite_positions:
+  - {levels: [First, Second], sprite: "Monster{k}", at: [77, "-100 - 50 * k"], walks: 1, for: {k: [1, 2]}}
 )";
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
@@ -55,6 +66,7 @@ std::string Compile(const TempDir& dir, const std::string& text, GameSource* out
     Diagnostics diag;
     GameSource source = ReadGameSource(dir / "game.yaml", diag);
     if (!diag.HasErrors()) ValidateGameFile(source.game, source.tables, diag);
+    if (!diag.HasErrors()) ValidateGameRules(source, diag);
     if (out) *out = source;
     return diag.Text();
 }
@@ -78,6 +90,50 @@ TEST(GameSourceTest, AValidSourceGivesItsRecords) {
     ASSERT_EQ(g.gameBehavior.size(), 3u);
     EXPECT_EQ(g.gameBehavior[1].kind, kBehaviorStateMachine);
     EXPECT_EQ(g.gameBehavior[2].kind, kBehaviorTimer);
+
+    // The rules the levels are held to, loops unrolled.
+    const GameRules& r = source.rules;
+    ASSERT_EQ(r.localVariables.size(), 4u);
+    EXPECT_EQ(r.localVariables[1].user.kind, kBehaviorFunction);
+    EXPECT_EQ(r.localVariables[1].user.number, 2u);
+    EXPECT_EQ(r.localVariables[1].sprite, "");
+    EXPECT_EQ(r.localVariables[3].user.kind, kBehaviorStateMachine);
+    EXPECT_EQ(r.localVariables[3].sprite, "Monster2");
+    EXPECT_EQ(r.localVariables[3].count, 3u);
+    ASSERT_EQ(r.buildsTowers.size(), 1u);
+    ASSERT_EQ(r.towerReaches.size(), 1u);
+    EXPECT_EQ(r.towerReaches[0].reach, 70.0f);
+    ASSERT_EQ(r.positions.size(), 2u);
+    EXPECT_EQ(r.positions[1].sprite, "Monster2");
+    EXPECT_EQ(r.positions[1].y, -200.0f);
+    EXPECT_TRUE(r.positions[1].walks);
+    EXPECT_EQ(r.positions[1].levels, (std::vector<std::string>{"First", "Second"}));
+}
+
+TEST(GameSourceTest, RulesNamingWhatTheGameLacksAreReportedAtTheirLine) {
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* message;
+    } cases[] = {
+        {"{function: \"1 + i\"", "{function: \"2 + i\"", "behaviour function 3 is outside the table"},
+        {"{machine: 1, sprite", "{machine: 5, sprite", "state machine 5 is not in the game file"},
+        {"{machine: 1, sprite", "{function: 1, machine: 1, sprite", "a rule names either a function or a machine"},
+        {"reach: 70}", "reach: 0}", "a tower's reach is a distance above 0"},
+        {"levels: [First, Second]", "levels: [First, Third]", "no level is named \"Third\""},
+        {"at: [77, \"-100 - 50 * k\"]", "at: [77]", "a position is written at: [x, y]"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string source = Replace(kValid, c.from, c.to);
+        // The line of the changed rule.
+        const std::size_t at = source.find(c.to);
+        const int line = 1 + static_cast<int>(std::count(source.begin(), source.begin() + static_cast<long>(at), '\n'));
+        const std::string text = Compile(dir, source);
+        const std::string place = dir / "game.yaml" + ":" + std::to_string(line) + ":";
+        EXPECT_NE(text.find(place), std::string::npos) << c.to << "\n" << text;
+        EXPECT_NE(text.find(c.message), std::string::npos) << c.to << "\n" << text;
+    }
 }
 
 TEST(GameSourceTest, FaultsAreReportedAtTheirLine) {
@@ -108,7 +164,7 @@ TEST(GameSourceTest, FaultsAreReportedAtTheirLine) {
         {"period: 60}", "period: 60, unit: 2}", 8, "the timer unit"},
         {"fn: none", "fn: nothing", 19, "bad expression"},
         // A syntax error, at the line where the parser finds it.
-        {"  - {number: 1, name: First}", "  - {number: 1, name: First", 27, "end of map flow not found"},
+        {"  - {number: 1, name: First}", "  - {number: 1, name: First", 29, "illegal block entry"},
     };
     for (const Case& c : cases) {
         TempDir dir;

@@ -97,14 +97,14 @@ TEST_F(ExampleLevelTest, RecordsComeOutAsWritten) {
     ASSERT_EQ(scene_.maps.size(), 1u);
     EXPECT_EQ(scene_.maps[0].colorKey, 0x00D0D0D0u);
     EXPECT_EQ(scene_.maps[0].cellSize, 128u);
-    ASSERT_EQ(scene_.maps[0].shapes.size(), 2u);  // a double-sided wall
+    ASSERT_EQ(scene_.maps[0].shapes.size(), 6u);  // double-sided walls
     EXPECT_EQ(scene_.maps[0].shapes[1].x1, scene_.maps[0].shapes[0].x2);
     ASSERT_EQ(scene_.maps[0].alarms.size(), 1u);
     EXPECT_EQ(scene_.maps[0].alarms[0].shapes[0].type, 0);
     ASSERT_EQ(scene_.maps[0].behavior.size(), 2u);
     EXPECT_EQ(scene_.maps[0].behavior[1].enabled, 0);
 
-    ASSERT_EQ(scene_.sprites.size(), 14u);
+    ASSERT_EQ(scene_.sprites.size(), 15u);
     EXPECT_EQ(scene_.sprites[1].name, "spot_101");
     EXPECT_EQ(scene_.sprites[12].name, "spot_304");
     EXPECT_EQ(scene_.sprites[12].x, 20.0f + 64 * 3);

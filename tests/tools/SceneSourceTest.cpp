@@ -78,6 +78,26 @@ TEST(SceneSourceTest, FaultsAreReportedAtTheirLine) {
          "behaviour function 9 is outside the table"},
         {"kind: master", "kind: 5", "kind: 5", "map kind 5 is unknown"},
         {"collision_type: 1", "collision_type: 3", "- name: pointer", "collision type 3 is unknown"},
+        // A frame one line of its font does not fit (12 points: 16 pixels to
+        // the em, 17 a line); a text without a map and without a frame.
+        {"frame: [10, 200, 200, 220]", "frame: [10, 200, 200, 215]", "- name: caption",
+         "text \"caption\": its frame [10, 200, 200, 215] leaves 14 pixels for a line, but a line of Arial at 12 "
+         "points (16 pixels to the em) is 17 pixels high"},
+        {"\n    frame: [0, 0, 80, 30]", "", "- name: counter", "text \"counter\": its frame [0, 0, 0, 0] leaves 0 pixels"},
+        {"font_height: 12\n", "font_height: 12\n    spacing: [3, 0]\n", "- name: caption",
+         "leaves 19 pixels for a line, but a line of Arial at 12 points (16 pixels to the em) is 20 pixels high"},
+        // The local variables a machine of the spots uses on the walker.
+        {"variables: 2", "variables: 1", "- name: walker",
+         "sprite \"walker\" has 1 local variable, but state machine 0 of \"spot_101\" uses 2 ("},
+        // Where the level puts the walker, and where the game does, in a tower's reach or out of the walls.
+        {"position: [77, -50]", "position: [77, 10]", "- name: walker",
+         "sprite \"walker\" at (77, 10), where the level puts it, lies 30.8 pixels from a \"tower\" built on "
+         "\"spot_102\", inside its reach of 40"},
+        {"{segment: [60, -200, 60, 230]", "{segment: [60, -60, 60, 230]", "kind: master",
+         "sprite \"walker\" at (77, -80), where the game puts it ("},
+        {"{segment: [120, -200, 120, 230]", "{segment: [130, -40, 130, 230]", "kind: master",
+         "walks on from there, but no wall of map \"board\" on its right covers y -50 to -40 (and 1 more of its "
+         "positions)"},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -89,6 +109,25 @@ TEST(SceneSourceTest, FaultsAreReportedAtTheirLine) {
         EXPECT_NE(report.find(place + " "), std::string::npos) << c.to << "\nwanted " << place << "\n" << report;
         EXPECT_NE(report.find(c.message), std::string::npos) << c.to << "\n" << report;
     }
+}
+
+TEST(SceneSourceTest, OneBuildReportsTheFaultsOfEveryLevel) {
+    TempDir dir;
+    std::filesystem::copy(kExample, dir / "content", std::filesystem::copy_options::recursive);
+    const std::string game = dir / "content/game.yaml";
+    std::string text = ReadText(game);
+    const std::string level = "  - {number: 1, name: Example}\n";
+    ASSERT_NE(text.find(level), std::string::npos);
+    text.replace(text.find(level), level.size(), level + "  - {number: 2, name: Second, callbacks: [0, 1, 2, 3]}\n");
+    std::ofstream(game, std::ios::binary | std::ios::trunc) << text;
+    std::string source = ReadText(dir / "content/levels/Example.yaml");
+    source.replace(source.find("display_list: 10"), 16, "display_list: 16");
+    for (const char* name : {"Example", "Second"})
+        std::ofstream(dir / ("content/levels/" + std::string(name) + ".yaml"), std::ios::binary) << source;
+    std::string report;
+    EXPECT_FALSE(BuildContent(dir / "content", dir / "out", &report));
+    for (const char* name : {"Example", "Second"})
+        EXPECT_NE(report.find("levels/" + std::string(name) + ".yaml:"), std::string::npos) << report;
 }
 
 TEST(SceneSourceTest, ALevelSourceOfNoLevelIsReported) {

@@ -1,100 +1,92 @@
-// Every level the content build made starts its whole scene through the
-// engine's readers: the sprite graphics, then the level block, read exactly to
-// the file's end, with the maps, sprites and texts the level is made of, and
-// the level runs a frame that shows its content.
+// Every level the content build made, started as the program starts it: a
+// fresh start-up asks for the level, and the main loop's first pass switches
+// to it (the game's callbacks read its whole scene through the engine's
+// readers) and runs its first frame. The level then holds every record of
+// its scene file, each map its texts, and the first frame shows its content.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <memory>
-#include <sstream>
 #include <string>
-#include <vector>
 
-#include "engine/core/Stream.h"
-#include "engine/core/Variable.h"
 #include "engine/frame/display/Display.h"
-#include "engine/frame/Frame.h"
-#include "engine/platform/Image.h"
 #include "engine/platform/headless/HeadlessVideo.h"
-#include "engine/platform/ResourcePack.h"
 #include "engine/world/GameNode.h"
-#include "engine/world/KelCursor.h"
 #include "engine/world/KelGame.h"
-#include "engine/world/SceneFile.h"
-#include "engine/world/SpriteData.h"
+#include "engine/world/Sprite.h"
+#include "support/BuiltContent.h"
+#include "support/GameHarness.h"
 #include "support/Golden.h"
-#include "support/LevelWorld.h"
+#include "support/LevelTexts.h"
+#include "support/ProgramServices.h"
+#include "tools/formats/SceneFileCodec.h"
+#include "tools/kelc/ContentBuild.h"
 
 namespace {
 
-std::vector<std::uint8_t> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+constexpr std::int32_t kLevels = 23;
+
+std::uint32_t SpriteCount(GameNode& level) {
+    std::uint32_t n = 0;
+    for (std::int32_t k = 0; k < kDisplayListCount; ++k) n += level.DisplayList(k).GetCount();
+    return n;
 }
 
-// The built bitmaps, as the executable embeds them.
-std::vector<std::string> RegisterBuiltBitmaps() {
-    std::vector<std::string> names;
-    std::ifstream manifest(std::string(QUORVEL_CONTENT_DIR) + "/content.manifest");
-    std::string type, name, path;
-    for (std::string line; std::getline(manifest, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        if (!(fields >> type >> name) || !std::getline(fields >> std::ws, path)) continue;
-        if (type != "BITMAP") continue;
-        platform::RegisterResource(type.c_str(), name.c_str(), ReadFile(path));
-        names.push_back(name);
-    }
-    return names;
+// The scene file the build made for a level.
+const BuiltResource* BuiltScene(const std::string& level) {
+    const std::string name = kelc::SceneResourceName(level);
+    for (const BuiltResource& r : BuiltContent())
+        if (r.type == "RCDATA" && r.name == name) return &r;
+    return nullptr;
 }
 
-TEST(BuiltScenesTest, EveryLevelReadsItsWholeSceneToTheEnd) {
-    const std::string dir = std::string(QUORVEL_CONTENT_DIR) + "/scenes";
-    ASSERT_TRUE(std::filesystem::is_directory(dir)) << "the build made no scenes";
-    const std::vector<std::string> bitmaps = RegisterBuiltBitmaps();
-    level_world::Installed world(1024, 768);
-    platform::SetVideoDevice(std::make_unique<platform::HeadlessVideo>());
-    KelGame game;
-    game.changePending = 0;
-    TheGame = &game;
-    int levels = 0;
-    std::uint32_t sprites = 0, maps = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        const std::string name = entry.path().filename().string();
-        SCOPED_TRACE(name);
-        const std::vector<std::uint8_t> bytes = ReadFile(entry.path().string());
-        GameNode level;
-        level.sceneFileName = name.c_str();
-        CurrentLevel = &level;
-        auto stream = Stream::FromMemory(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-        ReadSpriteDataBlock(*stream, name.c_str(), &level);
-        ReadSceneBlock(*stream, name.c_str(), &level);
-        EXPECT_TRUE(stream->AtEnd()) << stream->Remaining() << " bytes left";
-        EXPECT_EQ(level.maps.GetCount(), 1u);
-        EXPECT_EQ(level.GetNominalFrameRate(), 60u);
-        EXPECT_TRUE(level.GetEscapeQuits());
-        // And it runs a frame over the level as read.
-        RegisterTextsWithMaps();
-        RunFrame();
-        // One golden picture per level: what its content shows on its first
-        // frame (QUORVEL_UPDATE_GOLDEN=1 rewrites them after a content change).
-        ASSERT_NE(BackSurface, nullptr);
-        EXPECT_TRUE(MatchesGolden(*BackSurface, "levels/" + name));
-        for (std::int32_t k = 0; k < kDisplayListCount; ++k) sprites += level.DisplayList(k).GetCount();
-        maps += level.maps.GetCount();
-        ++levels;
-        delete TheCursor;
-        level.ClearContents();
-        CurrentLevel = nullptr;
-    }
-    EXPECT_EQ(levels, 23);
-    EXPECT_EQ(maps, 23u);
-    EXPECT_GT(sprites, 0u);
-    TheGame = nullptr;
-    for (const std::string& b : bitmaps) platform::UnregisterResource("BITMAP", b.c_str());
+class BuiltScenesTest : public ::testing::TestWithParam<std::int32_t> {
+protected:
+    // The program's game object, whatever a test before left, before the
+    // harness installs the game's callbacks.
+    ProgramServices services;
+    GameHarness game;
+};
+
+TEST_P(BuiltScenesTest, EachLevelStartsItsWholeSceneAndDrawsItsFirstFrame) {
+    ASSERT_TRUE(game.Start());
+    ASSERT_EQ(LevelList.GetCount(), static_cast<std::uint32_t>(kLevels));
+    const std::int32_t k = GetParam();
+    GameNode* level = FindLevelByNumber(k);
+    ASSERT_NE(level, nullptr);
+    const std::string name = level->name.str();
+    SCOPED_TRACE(name);
+    const BuiltResource* built = BuiltScene(level->sceneFileName.str());
+    ASSERT_NE(built, nullptr);
+    kelc::SceneFile scene;
+    std::string error;
+    ASSERT_TRUE(kelc::DecodeSceneFile(built->bytes.data(), built->bytes.size(), &scene, &error)) << error;
+
+    // The opening is pending from the start-up; the level asked for instead
+    // is the first the main loop switches to.
+    if (k > 0) TheGame->RequestLevelChange(k);
+    ASSERT_TRUE(game.RunPass());
+    ASSERT_EQ(CurrentLevel, level);
+    EXPECT_TRUE(game.Video().MessageBoxes().empty()) << game.Video().MessageBoxes().front().text;
+    EXPECT_EQ(level->GetNominalFrameRate(), 60u);
+    EXPECT_TRUE(level->GetEscapeQuits());
+    // Every record of the scene file is in the level: none was left unread.
+    EXPECT_EQ(level->maps.GetCount(), scene.maps.size());
+    EXPECT_EQ(level->maps.GetCount(), 1u);
+    EXPECT_EQ(SpriteCount(*level), scene.sprites.size());
+    // The texts and plain variables, and the level's own frame-rate text.
+    EXPECT_EQ(level->variables.GetCount(), scene.texts.size() + scene.variables.size() + 1);
+    EXPECT_EQ(level->particleSystems.GetCount(), scene.particleSystems.size());
+    ExpectMapsHoldTheirTexts(*level);
+    // The first frame, as the level's golden picture (QUORVEL_UPDATE_GOLDEN=1
+    // rewrites them after a content change). A network level without a
+    // session waits for its players and draws nothing.
+    if (level->networkLevel) return;
+    ASSERT_NE(BackSurface, nullptr);
+    EXPECT_TRUE(MatchesGolden(*BackSurface, "levels/" + kelc::SceneResourceName(level->sceneFileName.str())));
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, BuiltScenesTest, ::testing::Range(0, kLevels),
+                         [](const ::testing::TestParamInfo<std::int32_t>& info) {
+                             return "Level" + std::to_string(info.param);
+                         });
 
 }  // namespace

@@ -59,7 +59,7 @@ public:
         return true;
     }
     void ForEachShapeInCell(const node* map, std::int32_t c, std::int32_t r,
-                            const std::function<bool(const ParticleShape&)>& visit) override {
+                            const ParticleShapeVisitor& visit) override {
         visitedCells.emplace_back(c, r);
         const auto& cells = Find(map)->cells;
         auto it = cells.find({c, r});

@@ -133,6 +133,21 @@ void TransferStateMachine(Io& io, StateMachineRecord& m) {
     io.U32(m.initial);
 }
 
+// A path machine's segment: the scene file's segment record (x1, y1, x2, y2,
+// collision ID, pass-through flag, data attribute) without a shape's type
+// byte; the engine reads nothing else there.
+template <class Io>
+void TransferPathSegment(Io& io, CollisionShape& s) {
+    if constexpr (Io::kReading) s.type = 1;
+    io.F32(s.x1);
+    io.F32(s.y1);
+    io.F32(s.x2);
+    io.F32(s.y2);
+    io.U32(s.id);
+    io.U8(s.passThrough);
+    io.U32(s.attribute);
+}
+
 template <class Io>
 void TransferPathStateMachine(Io& io, PathStateMachineRecord& m) {
     // The point count comes before the states, the points after them.
@@ -186,9 +201,9 @@ void TransferPathStateMachine(Io& io, PathStateMachineRecord& m) {
         io.List(m.segmentPairs, 1, [&](SegmentPair& p) {
             io.U8(p.firstPresent);
             if (p.firstPresent != 0) {
-                TransferShape(io, p.first);
+                TransferPathSegment(io, p.first);
                 io.U8(p.secondPresent);
-                if (p.secondPresent != 0) TransferShape(io, p.second);
+                if (p.secondPresent != 0) TransferPathSegment(io, p.second);
             }
         });
     }

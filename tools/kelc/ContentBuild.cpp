@@ -22,6 +22,7 @@ bool LoadGame(const std::string& source, GameSource* game, std::string* report) 
     Diagnostics diag;
     *game = ReadGameSource(source, diag);
     if (!diag.HasErrors()) ValidateGameFile(game->game, game->tables, diag);
+    if (!diag.HasErrors()) ValidateGameRules(*game, diag);
     *report += diag.Text();
     return !diag.HasErrors();
 }
@@ -169,6 +170,7 @@ bool BuildContent(const std::string& contentDir, const std::string& outDir, std:
 
     // Every level of the game file whose source exists becomes a scene file.
     std::map<std::string, std::string> levelSources;
+    std::string levels;  // the levels' faults
     const fs::path levelsDir = fs::path(contentDir) / "levels";
     if (fs::is_directory(levelsDir)) {
         for (const fs::directory_entry& e : fs::directory_iterator(levelsDir))
@@ -181,10 +183,15 @@ bool BuildContent(const std::string& contentDir, const std::string& outDir, std:
             diag.Error(SourcePlace{path, 0}, "no level of the game file has the scene file \"" + stem + "\"");
             continue;
         }
-        SceneSource scene = ReadSceneSource(path, diag);
-        if (diag.HasErrors()) continue;
-        ValidateSceneFile(scene, SceneContext{&game, &art, &sounds}, diag);
-        if (diag.HasErrors()) continue;
+        // Each level is checked on its own, so one build reports the faults
+        // of every level.
+        Diagnostics levelDiag;
+        SceneSource scene = ReadSceneSource(path, levelDiag);
+        if (!levelDiag.HasErrors()) ValidateSceneFile(scene, SceneContext{&game, &art, &sounds}, levelDiag);
+        if (levelDiag.HasErrors()) {
+            levels += levelDiag.Text();
+            continue;
+        }
         const std::string resource = SceneResourceName(level->scene);
         const std::string out = (fs::path(outDir) / "scenes" / resource).string();
         if (!WriteSceneFile(scene.scene, out, &error)) {
@@ -193,8 +200,8 @@ bool BuildContent(const std::string& contentDir, const std::string& outDir, std:
         }
         manifest += ManifestLine("RCDATA", resource, out);
     }
-    *report += diag.Text();
-    if (diag.HasErrors()) ok = false;
+    *report += diag.Text() + levels;
+    if (diag.HasErrors() || !levels.empty()) ok = false;
 
     if (ok && !WriteIfChanged((fs::path(outDir) / "content.manifest").string(), manifest)) {
         *report += outDir + "/content.manifest: cannot write\n";

@@ -160,6 +160,61 @@ void ReadPathStateMachine(SourceFields& f, const YAML::Node& node, PathStateMach
     }
 }
 
+// The function or machine a rule is about: "function: N" or "machine: N".
+void ReadUser(SourceFields& f, const YAML::Node& n, BehaviorEntry* e) {
+    e->at = f.Place(n);
+    const bool function = f.Has(n, "function"), machine = f.Has(n, "machine");
+    if (function == machine) {
+        f.Error(n, "a rule names either a function or a machine");
+        return;
+    }
+    e->kind = function ? kBehaviorFunction : kBehaviorStateMachine;
+    e->number = static_cast<std::uint32_t>(f.IntValue(n[function ? "function" : "machine"], 0, kI32Max));
+}
+
+void ReadRules(SourceFields& f, const YAML::Node& root, GameRules& rules) {
+    const Templates none;
+    ForEachRecord(f, none, root["local_variables"], "a local-variable rule", [&](const YAML::Node& n) {
+        f.CheckKeys(n, {"function", "machine", "sprite", "variables", "for"});
+        LocalVariableUse u;
+        ReadUser(f, n, &u.user);
+        u.sprite = f.Text(n, "sprite", "");
+        u.count = static_cast<std::uint32_t>(f.RequiredInt(n, "variables", 1, kI32Max));
+        u.at = f.Place(n);
+        rules.localVariables.push_back(std::move(u));
+    });
+    if (const YAML::Node t = root["towers"]; t && f.ExpectMap(t, "towers")) {
+        f.CheckKeys(t, {"built_on", "reach"});
+        rules.buildsTowers = f.Behavior(t["built_on"]);
+        ForEachRecord(f, none, t["reach"], "a tower reach", [&](const YAML::Node& n) {
+            f.CheckKeys(n, {"function", "machine", "reach", "for"});
+            TowerReach r;
+            ReadUser(f, n, &r.carried);
+            r.reach = f.Float(n, "reach", 0);
+            if (!(r.reach > 0)) f.Error(n, "a tower's reach is a distance above 0");
+            r.at = f.Place(n);
+            rules.towerReaches.push_back(r);
+        });
+    }
+    ForEachRecord(f, none, root["sprite_positions"], "a sprite position", [&](const YAML::Node& n) {
+        f.CheckKeys(n, {"levels", "sprite", "at", "walks", "for"});
+        SpritePosition p;
+        p.at = f.Place(n);
+        if (f.Has(n, "levels") && f.ExpectList(n["levels"], "levels"))
+            for (const YAML::Node& l : n["levels"]) p.levels.push_back(f.TextValue(l));
+        p.sprite = f.Text(n, "sprite", "");
+        const YAML::Node at = n["at"];
+        if (!at || !at.IsSequence() || at.size() != 2) {
+            f.Error(n, "a position is written at: [x, y]");
+        } else {
+            p.x = static_cast<float>(f.FloatValue(at[0]));
+            p.y = static_cast<float>(f.FloatValue(at[1]));
+        }
+        p.walks = f.Flag(n, "walks", 0) != 0;
+        rules.positions.push_back(std::move(p));
+    });
+}
+
 }  // namespace
 
 GameSource ReadGameSource(const std::string& path, Diagnostics& diag) {
@@ -169,7 +224,8 @@ GameSource ReadGameSource(const std::string& path, Diagnostics& diag) {
     if (!root) return out;
     if (!f.ExpectMap(root, "the game file source")) return out;
     f.CheckKeys(root, {"function_tables", "display", "timers", "state_machines", "path_state_machines",
-                       "movement_patterns", "game_behaviour", "levels", "title", "user_data_class"});
+                       "movement_patterns", "game_behaviour", "levels", "title", "user_data_class",
+                       "local_variables", "towers", "sprite_positions"});
     GameFile& g = out.game;
     g.at = SourcePlace{path, 0};
 
@@ -280,6 +336,7 @@ GameSource ReadGameSource(const std::string& path, Diagnostics& diag) {
 
     g.title = f.Text(root, "title", "");
     g.userDataClass = static_cast<std::int32_t>(f.Int(root, "user_data_class", -1, -1, kI32Max, true));
+    ReadRules(f, root, out.rules);
     return out;
 }
 
@@ -428,6 +485,30 @@ void ValidateGameFile(const GameFile& g, const FunctionTables& tables, Diagnosti
         diag.Error(g.at, "user-data class " + std::to_string(g.userDataClass) + " is outside the table");
     flag(g.windowed, g.at, "the windowed flag");
     flag(g.screenSaver, g.at, "the screen-saver flag");
+}
+
+void ValidateGameRules(const GameSource& game, Diagnostics& diag) {
+    const std::size_t machines = game.game.stateMachines.size();
+    auto user = [&](const BehaviorEntry& e) {
+        if (e.kind == kBehaviorFunction && e.number >= game.tables.behaviorFunctions)
+            diag.Error(e.at, "behaviour function " + std::to_string(e.number) + " is outside the table (0 to " +
+                                 std::to_string(game.tables.behaviorFunctions - 1) + ")");
+        if (e.kind == kBehaviorStateMachine && e.number >= machines)
+            diag.Error(e.at, "state machine " + std::to_string(e.number) + " is not in the game file");
+        if (e.kind > kBehaviorStateMachine) diag.Error(e.at, "a rule names a function or a machine");
+    };
+    const GameRules& r = game.rules;
+    for (const LocalVariableUse& u : r.localVariables) user(u.user);
+    for (const BehaviorEntry& e : r.buildsTowers) user(e);
+    for (const TowerReach& t : r.towerReaches) user(t.carried);
+    std::set<std::string> levels;
+    for (const LevelRecord& l : game.game.levels) levels.insert(l.name);
+    for (const SpritePosition& p : r.positions) {
+        if (p.sprite.empty()) diag.Error(p.at, "a sprite position names its sprite");
+        if (p.levels.empty()) diag.Error(p.at, "a sprite position names the levels it holds in");
+        for (const std::string& l : p.levels)
+            if (!levels.count(l)) diag.Error(p.at, "no level is named \"" + l + "\"");
+    }
 }
 
 }  // namespace kelc

@@ -3,6 +3,7 @@
 // that hold the compiled tables to the game's function tables.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tools/formats/GameFile.h"
 #include "tools/kelc/Diagnostics.h"
@@ -17,9 +18,41 @@ struct FunctionTables {
     std::uint32_t userDataClasses = 0;
 };
 
+// What the game's functions need of the levels and the game file does not
+// carry: read from the source for the level checks, never written out. A
+// function or machine is named as a behaviour entry (kind and number).
+struct LocalVariableUse {
+    BehaviorEntry user;
+    std::string sprite;  // empty: the sprite that carries the user
+    std::uint32_t count = 0;
+    SourcePlace at;
+};
+
+struct TowerReach {
+    BehaviorEntry carried;
+    float reach = 0;  // hot spot to hot spot; a monster nearer than this is in reach
+    SourcePlace at;
+};
+
+struct SpritePosition {
+    std::vector<std::string> levels;
+    std::string sprite;
+    float x = 0, y = 0;
+    bool walks = false;  // the sprite walks on from here, so it must be between walls
+    SourcePlace at;
+};
+
+struct GameRules {
+    std::vector<LocalVariableUse> localVariables;
+    BehaviorList buildsTowers;  // the machines of the spots towers are built on
+    std::vector<TowerReach> towerReaches;
+    std::vector<SpritePosition> positions;
+};
+
 struct GameSource {
     GameFile game;
     FunctionTables tables;
+    GameRules rules;
 };
 
 // Reads the source; faults go to diagnostics (the result is then incomplete).
@@ -36,5 +69,9 @@ GameSource ReadGameSource(const std::string& path, Diagnostics& diagnostics);
 // - flags are 0 or 1; behaviour, timer, machine, level-callback and user-data
 //   indices lie in their tables; level numbers are distinct.
 void ValidateGameFile(const GameFile& game, const FunctionTables& tables, Diagnostics& diagnostics);
+
+// Checks that the rules name functions inside the table and machines of the
+// game file, and sprites and levels that have names.
+void ValidateGameRules(const GameSource& game, Diagnostics& diagnostics);
 
 }  // namespace kelc

@@ -5,9 +5,11 @@
 #include <set>
 
 #include "tools/kelc/ArtSource.h"
+#include "tools/kelc/GameRuleChecks.h"
 #include "tools/kelc/GameSource.h"
 #include "tools/kelc/SoundSource.h"
 #include "tools/kelc/SourceFields.h"
+#include "tools/kelc/TextFrames.h"
 
 namespace kelc {
 namespace {
@@ -819,6 +821,10 @@ void ValidateSceneFile(const SceneSource& source, const SceneContext& context, D
         behavior(c.behavior, c.at, "the cursor");
         userData(c.userDataClass, c.at, "the cursor");
     }
+
+    CheckTextFrames(source, context, diag);
+    CheckLocalVariables(source, context, diag);
+    CheckSpritePositions(source, context, diag);
 }
 
 }  // namespace kelc

@@ -38,7 +38,10 @@ struct SceneContext {
 // animation and frame present; loop frames within their animations; frame
 // sizes at least 1 and within their bitmaps, collision rectangles within their
 // frames; display lists 0 to 15; the maps that sprites, texts and particle
-// systems name exist; names distinct; map, text and effect kinds known.
+// systems name exist; names distinct; map, text and effect kinds known;
+// every text's frame tall enough for one line of its font (TextFrames.h); the
+// sprites' local variables and the positions the game moves them to held to
+// the game's rules (GameRuleChecks.h).
 void ValidateSceneFile(const SceneSource& scene, const SceneContext& context, Diagnostics& diagnostics);
 
 }  // namespace kelc

@@ -266,7 +266,9 @@ void ForEachRecord(SourceFields& f, const Templates& templates, const YAML::Node
             const std::size_t dots = text.find("..");
             std::int64_t a = 0, b = 0;
             if (kv->second.IsSequence()) {
-                for (const YAML::Node& v : kv->second) values.push_back(f.IntValue(v, kI32Min, kI32Max));
+                // A copy: the iterator's pair is gone before a loop over its member ends.
+                const YAML::Node list = kv->second;
+                for (const YAML::Node& v : list) values.push_back(f.IntValue(v, kI32Min, kI32Max));
             } else if (dots != std::string::npos && ParseWholeNumber(text.substr(0, dots), &a) &&
                        ParseWholeNumber(text.substr(dots + 2), &b)) {
                 if (b < a || b - a > 100000) {

@@ -117,12 +117,12 @@ void PresentFrame() {
     // The software back buffer keeps its content across a present, so the
     // loading text is on every page that is shown.
     if (!Windowed && LoadingInProgress) DrawLoadingText();
-    if (video.Present(*BackSurface) == platform::PresentResult::Ok) return;
+    if (video.PresentBackBuffer(*BackSurface) == platform::PresentResult::Ok) return;
     if (restoring) return;  // the restore's own loading screen met the loss again
     RestoreSurfaces();
     if (!BackSurface) return;
     if (!Windowed && LoadingInProgress) DrawLoadingText();
-    video.Present(*BackSurface);
+    video.PresentBackBuffer(*BackSurface);
 }
 
 std::unique_ptr<platform::Surface> LoadBitmapSurface(const String& name, Colorref colorKey) {
@@ -149,8 +149,12 @@ void LoadFrameSurfaces(const FrameImage& frame) {
     if (!frame.surfaces) return;
     FrameSurfaces& s = *frame.surfaces;
     if (!s.image && frame.bitmapName) s.image = LoadBitmapSurface(*frame.bitmapName, frame.colorKey);
+    // The image covers a frame no larger than itself: every pixel of a copy is written.
+    const bool covered =
+        s.image && frame.width > 0 && frame.height > 0 && frame.width <= s.image->Width() && frame.height <= s.image->Height();
     auto mirrored = [&](bool leftRight, bool upDown) {
-        auto copy = std::make_unique<platform::Surface>(frame.width, frame.height);
+        auto copy = covered ? std::make_unique<platform::Surface>(frame.width, frame.height, platform::Surface::Uninitialized{})
+                            : std::make_unique<platform::Surface>(frame.width, frame.height);
         SetSurfaceColorKey(copy.get(), frame.colorKey);
         // Every pixel is copied (no key), so keyed pixels stay keyed in the copy;
         // a frame larger than its image copies nothing, as a refused blit would.
@@ -275,10 +279,10 @@ void DrawLoadingText() {
     platform::DrawBuiltinText(*BackSurface, 0, 0, "Loading ...", platform::PixelFromColorref(0x0000FF), 0, true);
 }
 
-void SaveScreenshotJpeg(const char* name) {
-    if (!BackSurface || !name) return;
+bool SaveScreenshotJpeg(const char* name) {
+    if (!BackSurface || !name) return false;
     const std::string path = std::string(name) + ".jpg";
-    platform::WriteJpeg(*BackSurface, path, 100);
+    return platform::WriteJpeg(*BackSurface, path, 100);
 }
 
 bool HasGammaControl() {

@@ -104,8 +104,9 @@ bool ToggleFullscreen();
 void DrawLoadingText();
 
 // The back buffer as the JPEG file name + ".jpg" in the current directory,
-// quality 100; failures are silent.
-void SaveScreenshotJpeg(const char* name);
+// quality 100, replacing a file of that name only once the new one is whole;
+// false when it could not be written (the caller tells the player).
+bool SaveScreenshotJpeg(const char* name);
 
 // The gamma ramp of the screen: only in full screen.
 bool HasGammaControl();

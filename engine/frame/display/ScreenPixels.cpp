@@ -55,6 +55,9 @@ void ScreenPixels::Lock() {
 void ScreenPixels::Unlock() {}
 
 void ScreenPixels::Write(std::int32_t x, std::int32_t y, platform::Colorref c, std::uint32_t index) {
+    // A present may have handed the back buffer's storage over since the last
+    // lock: the pointer is taken again (which takes the picture back too).
+    if (overBackBuffer_ && BackSurface && (BackSurface->IsLent() || BackSurface->Storage() != memory_)) Lock();
     if (!memory_ || x < 0 || y < 0 || x >= width_ || y >= height_) return;
     const std::uint32_t r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
     std::uint8_t* row = memory_ + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch_);

@@ -56,6 +56,8 @@ std::uint32_t Keyboard::Poll(KeyEvent* events) {
         return 0;
     }
 
+    std::uint8_t before[256];
+    for (std::uint32_t code = 0; code < 256; ++code) before[code] = keys[code].down;
     std::uint32_t written = 0;
     for (std::uint32_t i = 0; i < n; ++i) {
         const platform::DeviceItem& item = items_[i];
@@ -66,9 +68,18 @@ std::uint32_t Keyboard::Poll(KeyEvent* events) {
         ++written;
     }
     // Items were dropped: a key released among them would stay down until
-    // its next event, so every key follows the device's state now.
+    // its next event, so every key follows the device's state now. The other
+    // machine must end up with the same keys: the list then holds one event
+    // for each key that changed in this poll (at most one per key, so it
+    // fits), in place of the items.
     if (result == platform::PollResult::BufferOverflow) {
-        for (std::uint32_t code = 0; code < 256; ++code) keys[code].down = device_.IsDownNow(code) ? 1 : 0;
+        written = 0;
+        for (std::uint32_t code = 0; code < 256; ++code) {
+            keys[code].down = device_.IsDownNow(code) ? 1 : 0;
+            if (keys[code].down == before[code]) continue;
+            if (events) events[written] = MakeKeyEvent(static_cast<std::uint8_t>(code), keys[code].down != 0);
+            ++written;
+        }
     }
     InputHost& host = GetInputHost();
     if (host.IsRecording()) {

@@ -20,7 +20,8 @@ public:
 
     // One frame of input; writes one KeyEvent per key item from events on
     // (the caller's array holds kFrameEventCapacity) and returns their
-    // number: 0 while replaying or after an error.
+    // number: 0 while replaying or after an error. After a buffer overflow it
+    // writes one event per key that changed in the poll instead.
     std::uint32_t Poll(KeyEvent* events);
 
     // The low byte of a key code selects its record.

@@ -111,18 +111,51 @@ std::uint32_t Mouse::Poll(MouseEvent* events) {
     if (GetInputHost().IsReplaying()) {
         if (!ReplayPoll()) return 0;
     } else {
+        const std::uint8_t before[3] = {buttons[0].down, buttons[1].down, buttons[2].down};
         n = itemCount_;
         LivePoll(items_, n, events);
         // Items were dropped: a button released among them would stay down,
-        // so the buttons follow the device's state now.
+        // so the buttons follow the device's state now, and the list tells
+        // the other machine the poll's net effect instead of the items.
         if (result == platform::PollResult::BufferOverflow) {
             for (std::uint32_t b = 0; b < 3; ++b)
                 buttons[b].down = device_.IsDownNow(platform::kMouseOffsetButton0 + b) ? 1 : 0;
+            if (events) n = FoldOverflowEvents(events, n, before);
         }
     }
     UpdateKeyRecords(buttons, 3);
     TestDoubleClicks(buttons, firstClickFrame, doubleClicked, pollCount, doubleClickMin, doubleClickMax);
     return n;
+}
+
+std::uint32_t Mouse::FoldOverflowEvents(MouseEvent* events, std::uint32_t n, const std::uint8_t* buttonsBefore) const {
+    // Each axis in one event: the deltas' low bytes add up to the low byte of
+    // their sum (a move is sent as its low byte anyway), and the last world
+    // value is where the cursor is. Then each button that changed. At most
+    // six events, so the list always has room for the buttons.
+    MouseEvent axes[3];
+    bool moved[3] = {};
+    constexpr std::uint8_t kAxisKinds[3] = {kMouseEventX, kMouseEventY, kMouseEventWheel};
+    for (std::uint32_t i = 0; i < n; ++i)
+        for (int a = 0; a < 3; ++a)
+            if (events[i].kind == kAxisKinds[a]) {
+                axes[a].kind = kAxisKinds[a];
+                axes[a].value = static_cast<std::uint8_t>(axes[a].value + events[i].value);
+                axes[a].world = events[i].world;
+                moved[a] = true;
+            }
+    std::uint32_t written = 0;
+    for (int a = 0; a < 3; ++a)
+        if (moved[a]) events[written++] = axes[a];
+    constexpr std::uint8_t kButtonKinds[3] = {kMouseEventButton0, kMouseEventButton1, kMouseEventButton2};
+    for (std::uint32_t b = 0; b < 3; ++b) {
+        if (buttons[b].down == buttonsBefore[b]) continue;
+        MouseEvent e;
+        e.kind = kButtonKinds[b];
+        e.value = buttons[b].down ? 1 : 0;
+        events[written++] = e;
+    }
+    return written;
 }
 
 void Mouse::LivePoll(const platform::DeviceItem* items, std::uint32_t n, MouseEvent* events) {

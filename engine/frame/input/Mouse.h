@@ -52,7 +52,8 @@ public:
 
     // One frame of input; writes one event per device item read from events
     // on (the caller's array holds kFrameEventCapacity) and returns their
-    // number: 0 while replaying or after an error.
+    // number: 0 while replaying or after an error. After a buffer overflow
+    // the list holds the poll's net effect instead (see FoldOverflowEvents).
     std::uint32_t Poll(MouseEvent* events);
 
     bool WasButtonPressed(std::uint32_t button) const { return button < 3 && buttons[button].pressed; }
@@ -96,6 +97,10 @@ private:
     // *position := from + delta, held in the motion rectangle; *lastDelta := delta.
     void MoveBy(std::int32_t from, std::int32_t delta, std::int32_t* position, std::int32_t* lastDelta, bool horizontal);
     void LivePoll(const platform::DeviceItem* items, std::uint32_t n, MouseEvent* events);
+    // After a poll that lost items: the n events of the list folded into one
+    // per moved axis and one per button that changed since buttonsBefore;
+    // returns their number.
+    std::uint32_t FoldOverflowEvents(MouseEvent* events, std::uint32_t n, const std::uint8_t* buttonsBefore) const;
     // false when the replay ended in this poll.
     bool ReplayPoll();
 

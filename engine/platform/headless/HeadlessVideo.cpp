@@ -46,10 +46,7 @@ ModeResult HeadlessVideo::SetMode(std::int32_t, std::int32_t, std::int32_t, bool
     }
     windowed_ = windowed;
     modeSet_ = true;
-    if (windowed_) {
-        ramp_ = GammaRamp16::Identity();
-        rampIsIdentity_ = true;
-    }
+    if (windowed_) gamma_ = GammaTable(GammaRamp16::Identity());
     return ModeResult::Ok;
 }
 
@@ -59,13 +56,20 @@ PresentResult HeadlessVideo::Present(const Surface& back) {
         return PresentResult::SurfaceLost;
     }
     if (lastPresented_.Width() != back.Width() || lastPresented_.Height() != back.Height())
-        lastPresented_ = Surface(back.Width(), back.Height());
+        lastPresented_ = Surface(back.Width(), back.Height(), Surface::Uninitialized{});
     const std::size_t n = static_cast<std::size_t>(back.Width()) * back.Height();
-    if (rampIsIdentity_) {
+    if (gamma_.IsIdentity())
         std::memcpy(lastPresented_.Pixels(), back.Pixels(), n * sizeof(std::uint32_t));
-    } else {
-        for (std::size_t i = 0; i < n; ++i) lastPresented_.Pixels()[i] = ApplyGamma(ramp_, back.Pixels()[i]);
-    }
+    else
+        gamma_.Apply(back.Pixels(), lastPresented_.Pixels(), n);
+    ++presentCount_;
+    return PresentResult::Ok;
+}
+
+PresentResult HeadlessVideo::PresentBackBuffer(Surface& back) {
+    // Under a ramp the picture shown differs from the back buffer: made anew.
+    if (losePresents > 0 || !gamma_.IsIdentity()) return Present(back);
+    back.LendPixels(lastPresented_);
     ++presentCount_;
     return PresentResult::Ok;
 }
@@ -82,9 +86,7 @@ void HeadlessVideo::SetGammaRamp(const GammaRamp16& ramp) {
     ++rampCount_;
     if (ramps_.size() > kKeptGammaRamps) ramps_.pop_front();
     if (!HasGammaControl()) return;
-    ramp_ = ramp;
-    const GammaRamp16 identity = GammaRamp16::Identity();
-    rampIsIdentity_ = std::memcmp(&ramp, &identity, sizeof ramp) == 0;
+    gamma_ = GammaTable(ramp);
 }
 
 bool HeadlessVideo::PollWindowEvent(WindowEvent* event) {

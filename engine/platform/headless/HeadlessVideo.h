@@ -1,7 +1,8 @@
 #pragma once
-// The headless backend: no window and no screen. A present keeps a copy of the
-// back buffer (with the gamma ramp applied, as a screen would show it) and
-// counts; tests configure the desktop, the gamma capability and the mode
+// The headless backend: no window and no screen. A present keeps the picture
+// (with the gamma ramp applied, as a screen would show it) and counts: the
+// display's back buffer is taken over rather than copied, a picture given by
+// anyone else is copied; tests configure the desktop, the gamma capability and the mode
 // results, inject window events and lost surfaces, and read message boxes.
 #include <cstdint>
 #include <deque>
@@ -38,6 +39,7 @@ public:
     ModeResult SetMode(std::int32_t width, std::int32_t height, std::int32_t bitsPerPixel, bool windowed) override;
     void ReleaseMode() override { modeSet_ = false; }
     PresentResult Present(const Surface& back) override;
+    PresentResult PresentBackBuffer(Surface& back) override;
     std::uint64_t PresentCount() const override { return presentCount_; }
     const Surface* LastPresentedImage() const override { return presentCount_ ? &lastPresented_ : nullptr; }
     bool HasGammaControl() const override { return modeSet_ && !windowed_ && gammaInFullScreen; }
@@ -90,8 +92,7 @@ private:
     std::string title_;
     std::uint64_t presentCount_ = 0;
     Surface lastPresented_;
-    GammaRamp16 ramp_ = GammaRamp16::Identity();
-    bool rampIsIdentity_ = true;
+    GammaTable gamma_{GammaRamp16::Identity()};
     std::deque<GammaRamp16> ramps_;
     std::uint64_t rampCount_ = 0;
     std::deque<WindowEvent> events_;

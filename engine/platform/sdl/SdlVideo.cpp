@@ -39,9 +39,20 @@ SdlVideo::~SdlVideo() {
 
 bool SdlVideo::InitVideo() {
     if (videoStarted_) return true;
+    if (videoFailed_) return false;  // said once already
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "sdl: %s\n", SDL_GetError());
+        ReportNoDisplay();
+        return false;
+    }
+    // Without a display SDL falls back to drivers that show nothing: the
+    // program would run unseen. Only a caller that asks for one gets it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (invisible && !SDL_getenv("SDL_VIDEODRIVER")) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        ReportNoDisplay();
         return false;
     }
     videoStarted_ = true;
@@ -50,6 +61,16 @@ bool SdlVideo::InitVideo() {
     // The system's screen saver and monitor power-down stay off while we run.
     SDL_DisableScreenSaver();
     return true;
+}
+
+void SdlVideo::ReportNoDisplay() {
+    videoFailed_ = true;
+    const bool named = SDL_getenv("DISPLAY") || SDL_getenv("WAYLAND_DISPLAY");
+    std::fprintf(stderr,
+                 "quorvel: no display found%s, so no window can open. Start it from a desktop session, or run it "
+                 "without a window: QUORVEL_HEADLESS=1 (with QUORVEL_FRAMES=N to quit after N frames and "
+                 "QUORVEL_PNG=file for the last picture).\n",
+                 named ? "" : " (neither DISPLAY nor WAYLAND_DISPLAY is set)");
 }
 
 bool SdlVideo::CreateMainWindow(const std::string& title, std::int32_t width, std::int32_t height, bool windowed) {
@@ -133,8 +154,7 @@ ModeResult SdlVideo::SetMode(std::int32_t width, std::int32_t height, std::int32
         ReleaseMode();
         return ModeResult::Unsupported;
     }
-    ramp_ = GammaRamp16::Identity();
-    rampIsIdentity_ = true;
+    gamma_ = GammaTable(GammaRamp16::Identity());
     lost_ = false;
     return ModeResult::Ok;
 }
@@ -157,9 +177,9 @@ PresentResult SdlVideo::Present(const Surface& back) {
         return PresentResult::SurfaceLost;
     }
     const std::uint32_t* pixels = back.Pixels();
-    if (!rampIsIdentity_) {
+    if (!gamma_.IsIdentity()) {
         staging_.resize(static_cast<std::size_t>(back.Width()) * back.Height());
-        for (std::size_t i = 0; i < staging_.size(); ++i) staging_[i] = ApplyGamma(ramp_, pixels[i]);
+        gamma_.Apply(pixels, staging_.data(), staging_.size());
         pixels = staging_.data();
     }
     const SDL_Rect area{0, 0, std::min(back.Width(), width_), std::min(back.Height(), height_)};
@@ -174,9 +194,7 @@ PresentResult SdlVideo::Present(const Surface& back) {
 
 void SdlVideo::SetGammaRamp(const GammaRamp16& ramp) {
     if (!HasGammaControl()) return;
-    ramp_ = ramp;
-    const GammaRamp16 identity = GammaRamp16::Identity();
-    rampIsIdentity_ = std::memcmp(&ramp, &identity, sizeof ramp) == 0;
+    gamma_ = GammaTable(ramp);
 }
 
 void SdlVideo::Pump() {

@@ -63,10 +63,13 @@ public:
 
 private:
     bool InitVideo();
+    // Says on stderr that no display was found and how to run without one.
+    void ReportNoDisplay();
     void Pump();
     void HandleEvent(const SDL_Event& e, bool input);
 
     bool videoStarted_ = false;
+    bool videoFailed_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
@@ -75,8 +78,7 @@ private:
     bool lost_ = false;
     bool modal_ = false;
     std::uint64_t presentCount_ = 0;
-    GammaRamp16 ramp_ = GammaRamp16::Identity();
-    bool rampIsIdentity_ = true;
+    GammaTable gamma_{GammaRamp16::Identity()};
     std::vector<std::uint32_t> staging_;
     std::deque<WindowEvent> events_;
     std::unique_ptr<SdlFileDialogs> dialogs_;

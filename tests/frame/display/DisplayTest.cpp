@@ -246,7 +246,7 @@ TEST_F(DisplayTest, ScreenshotDecodesToTheBackBuffer) {
     const auto old = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
     dir.Write("shot.jpg", {1, 2, 3});
-    SaveScreenshotJpeg("shot");
+    EXPECT_TRUE(SaveScreenshotJpeg("shot"));
     std::filesystem::current_path(old);
     auto jpg = platform::ReadJpeg(dir / "shot.jpg");
     ASSERT_TRUE(jpg);
@@ -273,6 +273,46 @@ TEST_F(DisplayTest, GammaOnlyInFullScreenAndOnlyOnThePresentedPicture) {
     PresentFrame();
     EXPECT_EQ(BackSurface->PixelAt(0, 0), 0xFF8040u);
     EXPECT_EQ(video->LastPresented().PixelAt(0, 0), 0x804020u);
+}
+
+// The steps of a fade present each pixel as the ramp gives it; at the
+// identity the back buffer is handed over, and the picture shown stays as it
+// was while the next frame is drawn over the back buffer.
+TEST_F(DisplayTest, PresentsShowTheRampAndKeepThePictureWhileTheNextIsDrawn) {
+    OpenDisplay(8, 4, false);
+    ASSERT_TRUE(HasGammaControl());
+    for (int i = 0; i < 32; ++i)
+        BackSurface->SetPixel(i % 8, i / 8, static_cast<std::uint32_t>(i * 0x00070B0D) & 0xFFFFFFu);
+    const platform::Surface drawn = *BackSurface;
+    for (int k : {0, 1, 7, 25, 49, 50}) {
+        platform::GammaRamp16 ramp;
+        for (int i = 0; i < 256; ++i) {
+            const float v = static_cast<float>(k * i) * (255.0f / 50.0f);
+            ramp.red[i] = ramp.green[i] = ramp.blue[i] = static_cast<std::uint16_t>(v >= 65535.0f ? 65535 : v);
+        }
+        SetDisplayGammaRamp(ramp);
+        PresentFrame();
+        for (int i = 0; i < 32; ++i)
+            ASSERT_EQ(video->LastPresented().PixelAt(i % 8, i / 8), platform::ApplyGamma(ramp, drawn.PixelAt(i % 8, i / 8)))
+                << "step " << k << ", pixel " << i;
+    }
+    SetDisplayGammaRamp(platform::GammaRamp16::Identity());
+    PresentFrame();
+    EXPECT_TRUE(BackSurface->IsLent());
+    auto same = [](const platform::Surface& a, const platform::Surface& b) {
+        for (int i = 0; i < 32; ++i)
+            if (a.PixelAt(i % 8, i / 8) != b.PixelAt(i % 8, i / 8)) return false;
+        return true;
+    };
+    EXPECT_TRUE(same(video->LastPresented(), drawn));
+    BackSurface->SetPixel(3, 2, 0x00123456);
+    EXPECT_TRUE(same(video->LastPresented(), drawn));
+    EXPECT_EQ(BackSurface->PixelAt(3, 2), 0x00123456u);
+    EXPECT_EQ(BackSurface->PixelAt(2, 2), drawn.PixelAt(2, 2)) << "the back buffer got its picture back";
+    PresentFrame();
+    BackSurface->Fill(0x00FFFFFF);
+    EXPECT_EQ(video->LastPresented().PixelAt(3, 2), 0x00123456u);
+    EXPECT_EQ(video->LastPresented().PixelAt(2, 2), drawn.PixelAt(2, 2));
 }
 
 TEST_F(DisplayTest, PaletteOfABitmapIsBoundedByItsTable) {

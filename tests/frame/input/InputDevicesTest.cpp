@@ -88,7 +88,9 @@ TEST(KeyboardTest, HeldAndUpFramesFollowTheRecordTable) {
 
 // The poll results: not acquired clears, input lost clears and acquires
 // again, any other failure keeps the records; an overflow keeps the items
-// that came and then follows the device's held state, so no key sticks.
+// that came and then follows the device's held state, so no key sticks, and
+// its list holds the keys that changed (here Left's release), so none sticks
+// on the other machine either.
 TEST(KeyboardTest, PollResultsClearKeepOrResynchroniseTheRecords) {
     struct Case {
         PollResult result;
@@ -114,6 +116,9 @@ TEST(KeyboardTest, PollResultsClearKeepOrResynchroniseTheRecords) {
         d.keyDevice.SetDownNow(dik::Right, false);
         d.Frame();
         EXPECT_EQ(d.keyCount, c.expectEvents);
+        if (c.result == PollResult::BufferOverflow) {
+            EXPECT_EQ(d.keyEvents[0], MakeKeyEvent(dik::Left, false));
+        }
         EXPECT_EQ(d.keyboard.IsKeyDown(dik::Left), c.expectDown);
         EXPECT_EQ(d.keyDevice.AcquireCount() - acquiresBefore, c.expectAcquires);
         if (c.result == PollResult::Other) {
@@ -238,7 +243,16 @@ TEST(MouseTest, PollResultsClearOrKeepTheButtons) {
         d.Frame();
         EXPECT_EQ(d.mouse.IsButtonDown(1), c.expectDown);
         EXPECT_EQ(d.mouseDevice.AcquireCount() - before, c.expectAcquires);
-        EXPECT_EQ(d.mouseCount, c.result == PollResult::BufferOverflow ? 1u : 0u);
+        if (c.result != PollResult::BufferOverflow) {
+            EXPECT_EQ(d.mouseCount, 0u);
+            continue;
+        }
+        // The move, then the release the overflow found, for the other machine.
+        ASSERT_EQ(d.mouseCount, 2u);
+        EXPECT_EQ(d.mouseEvents[0].kind, kMouseEventX);
+        EXPECT_EQ(d.mouseEvents[0].value, 5);
+        EXPECT_EQ(d.mouseEvents[1].kind, kMouseEventButton1);
+        EXPECT_EQ(d.mouseEvents[1].value, 0);
     }
 }
 
