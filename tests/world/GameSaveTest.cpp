@@ -17,6 +17,7 @@
 #include "engine/core/EngineGlobals.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/KeyCodes.h"
+#include "game/GameVariables.h"
 #include "tests/world/RealGame.h"
 
 using namespace real_game;
@@ -141,6 +142,32 @@ TEST_F(GameSaveTest, SaveLoadSaveIsByteIdenticalOnEveryLevelFromItselfAndFromAno
         ++levels;
     }
     EXPECT_EQ(levels, kLevelCount - 1);
+}
+
+// Values the game itself reaches and saves (the survival looks go on past
+// the tenth, a versus stock can fall below 0) load back; the game functions
+// that use them as indices check them where they do, and frames run.
+TEST_F(GameSaveTest, EveryGameBlockTheGameSavesLoadsBack) {
+    ASSERT_TRUE(game.GoTo(5));  // survival
+    game.Passes(3);
+    GameVariables::MonsterAnimation = 33;
+    GameVariables::LeftStock = -1;
+    GameVariables::RightStock = 11;
+    GameVariables::SlowTowerCount = 8;
+    GameVariables::Wave = 12;
+    const auto saved = game.SaveNow(game.folder / "survival.sat");
+    GameVariables::MonsterAnimation = 0;
+    GameVariables::LeftStock = GameVariables::RightStock = 10;
+    GameVariables::SlowTowerCount = 0;
+    GameVariables::Wave = 1;
+    game.LoadNow(game.folder / "survival.sat");
+    EXPECT_TRUE(game.dialogs.Errors().empty());
+    EXPECT_EQ(GameVariables::MonsterAnimation, 33);
+    EXPECT_EQ(GameVariables::LeftStock, -1);
+    EXPECT_EQ(GameVariables::SlowTowerCount, 8);
+    EXPECT_TRUE(SameBytes(game.SaveNow(game.folder / "again.sat"), saved));
+    game.Passes(60);
+    EXPECT_EQ(CurrentLevel, FindLevelByNumber(5));
 }
 
 class HostileFilesTest : public GameSaveTest {
