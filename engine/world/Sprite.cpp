@@ -224,7 +224,6 @@ Sprite& Sprite::operator=(const Sprite& o) {
     hotSpotPositioning = o.hotSpotPositioning;
     priority = o.priority;
     soundPending = o.soundPending;
-    spareObject = o.spareObject;
     spareIndex = o.spareIndex;
     showPath = o.showPath;
     showMovementPattern = o.showMovementPattern;
@@ -523,7 +522,7 @@ void Sprite::Save(Stream& st) const {
     st.WriteU8(hotSpotPositioning);  // 31
     st.WriteU32(priority);  // 32
     st.WriteU8(soundPending);  // 33
-    st.WriteObject(spareObject);  // 34
+    st.WriteObject(nullptr);  // 34: a spare reference with no use, always none
     st.WriteI32(spareIndex);  // 35
     st.WriteU8(showPath);  // 36
     st.WriteU8(offPath);
@@ -612,6 +611,9 @@ void Sprite::Load(Stream& st) {
                      &trajectoryDirectionY})
         st.ReadF32(v);
     st.ReadI32(&trajectoryTime);
+    // The arc's time counts frames from 0: one near the end of its range
+    // would run out of it.
+    if (trajectoryTime < 0 || trajectoryTime > kMaxTrajectoryTime) st.MarkFailed();
     st.ReadF32(&trajectoryState);
     st.ReadF32(&bounceLoss);
     {
@@ -660,7 +662,12 @@ void Sprite::Load(Stream& st) {
     st.ReadU8(&hotSpotPositioning);
     st.ReadU32(&priority);
     st.ReadU8(&soundPending);
-    st.ReadObject(&spareObject, Stream::kBorrowed);
+    {
+        // The spare reference has no use and is always written as none: a
+        // record naming an object there is not one this program wrote.
+        node* spare = nullptr;
+        if (st.ReadObject(&spare, Stream::kBorrowed) && spare) st.MarkFailed();
+    }
     st.ReadI32(&spareIndex);
     st.ReadU8(&showPath);
     st.ReadU8(&offPath);

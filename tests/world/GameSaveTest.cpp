@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +18,8 @@
 #include "engine/core/EngineGlobals.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/KeyCodes.h"
+#include "engine/world/OpenClose.h"
+#include "engine/world/Sprite.h"
 #include "game/GameVariables.h"
 #include "tests/world/RealGame.h"
 
@@ -352,6 +355,96 @@ TEST_F(HostileFilesTest, ABitmapNameThatIsAFolderIsNoPicture) {
     EXPECT_GT(game.Video().PresentCount(), presented);
     EXPECT_TRUE(game.dialogs.Errors().empty());
     EXPECT_EQ(CurrentLevel, FindLevelByNumber(2));
+}
+
+// Two sprites of the main game, given names to find their records by.
+std::pair<Sprite*, Sprite*> TwoActiveSprites() {
+    std::vector<Sprite*> found;
+    for (std::int32_t k = 0; k < GameNode::kDisplayListCount && found.size() < 2; ++k) {
+        NodeList& list = CurrentLevel->DisplayList(k);
+        for (node* n = list.First(); n != list.End() && found.size() < 2; n = n->next)
+            if (auto* s = dynamic_cast<Sprite*>(n); s && !s->inactive) found.push_back(s);
+    }
+    if (found.size() < 2) return {nullptr, nullptr};
+    found[0]->SetName("spare_one");
+    found[1]->SetName("spare_two");
+    return {found[0], found[1]};
+}
+
+std::size_t Find(const std::vector<unsigned char>& b, const std::string& text) {
+    auto at = std::search(b.begin(), b.end(), text.begin(), text.end());
+    return at == b.end() ? std::string::npos : static_cast<std::size_t>(at - b.begin());
+}
+
+// A sprite's spare reference has no use: a save naming another sprite there
+// (which a later frame may delete while the reference stays) is refused, as
+// is an arc time at the end of its range, which frames would run past.
+TEST_F(HostileFilesTest, ASpriteRecordWithASpareReferenceOrAnArcAtItsEndIsRefused) {
+    auto [one, two] = TwoActiveSprites();
+    ASSERT_NE(two, nullptr);
+    const std::uint32_t marker = 0x5A5A5A5A;
+    one->spareIndex = two->spareIndex = static_cast<std::int32_t>(marker);
+    const auto good = game.SaveNow(game.folder / "good.sat");
+    // The sprite written later refers back to the other one: its record's
+    // header is the 36 bytes before its name.
+    const std::size_t first = Find(good, "spare_one"), second = Find(good, "spare_two");
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(second, std::string::npos);
+    const std::size_t targetName = std::min(first, second), holderName = std::max(first, second);
+    const std::vector<unsigned char> backReference(good.begin() + static_cast<long>(targetName - 4 - 36),
+                                                   good.begin() + static_cast<long>(targetName - 4));
+    const std::vector<unsigned char> spare = {0, 0, 0, 0, 0x5A, 0x5A, 0x5A, 0x5A};
+    auto at = std::search(good.begin() + static_cast<long>(holderName), good.end(), spare.begin(), spare.end());
+    ASSERT_NE(at, good.end());
+    auto bad = good;
+    const auto offset = at - good.begin();
+    bad.erase(bad.begin() + offset, bad.begin() + offset + 4);
+    bad.insert(bad.begin() + offset, backReference.begin(), backReference.end());
+    game.folder.Write("spare.sav", bad);
+    EXPECT_TRUE(RequestLeavesTheGameAsItWas(keys::F6, game.folder / "spare.sav", "Error loading file."));
+
+    // An arc whose time is one frame short of its range's end (the loads
+    // above made the level's sprites anew).
+    Sprite* arc = FindSpriteByName("spare_one");
+    ASSERT_NE(arc, nullptr);
+    arc->trajectory = 1;
+    arc->trajectoryTime = 0x7FFFFFFE;
+    game.SaveNow(game.folder / "arc.sav");
+    arc->trajectory = 0;
+    arc->trajectoryTime = 0;
+    EXPECT_TRUE(RequestLeavesTheGameAsItWas(keys::F6, game.folder / "arc.sav", "Error loading file."));
+    game.Passes(3);
+}
+
+// A save taken while a cover effect stood still (loaded, not running): after
+// the load the frames draw its cover where it stands, as before the save.
+TEST_F(GameSaveTest, ALoadedCoverThatIsNotRunningIsDrawn) {
+    ASSERT_TRUE(game.GoTo(1));  // the menu
+    auto bytes = game.SaveNow(game.folder / "menu.sat");
+    // The cover effect at rest: white, no effect, every count and size 0.
+    std::vector<unsigned char> rest = {0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0xFF};
+    rest.resize(OpenClose::kRecordSize, 0);
+    auto at = std::search(bytes.begin(), bytes.end(), rest.begin(), rest.end());
+    ASSERT_NE(at, bytes.end());
+    // A red rectangle closing over ten frames, stopped at its fifth.
+    OpenClose cover;
+    cover.Start(OpenClose::kRectClose, 10, 0, 0x000000FF);
+    cover.step = 5;
+    cover.running = 0;
+    auto s = Stream::ToMemory();
+    cover.Save(*s);
+    std::copy(s->Written().begin(), s->Written().end(), at);
+    game.folder.Write("covered.sav", bytes);
+    game.dialogs.Answer(game.folder / "covered.sav");
+    game.Tap(keys::F6);
+    game.Passes(2);
+    EXPECT_TRUE(game.dialogs.Errors().empty());
+    const platform::Surface* shown = game.Video().LastPresentedImage();
+    ASSERT_NE(shown, nullptr);
+    // The corner is under the cover, the middle is not.
+    EXPECT_EQ(shown->PixelAt(1, 1) & 0xFFFFFF, platform::PixelFromColorref(0x000000FF) & 0xFFFFFF);
+    EXPECT_NE(shown->PixelAt(shown->Width() / 2, shown->Height() / 2) & 0xFFFFFF,
+              platform::PixelFromColorref(0x000000FF) & 0xFFFFFF);
 }
 
 }  // namespace
