@@ -249,6 +249,7 @@ inline void MakeLevels() {
 
 inline void Fail(const char* what) {
     std::fprintf(stderr, "fuzz game: %s\n", what);
+    for (const auto& [title, text] : dialogs.Errors()) std::fprintf(stderr, "  box: %s: %s\n", title.c_str(), text.c_str());
     std::abort();
 }
 

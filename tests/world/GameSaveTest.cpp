@@ -18,6 +18,7 @@
 #include "engine/core/EngineGlobals.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/KeyCodes.h"
+#include "engine/world/GammaRamp.h"
 #include "engine/world/OpenClose.h"
 #include "engine/world/Sprite.h"
 #include "game/GameVariables.h"
@@ -445,6 +446,39 @@ TEST_F(GameSaveTest, ALoadedCoverThatIsNotRunningIsDrawn) {
     EXPECT_EQ(shown->PixelAt(1, 1) & 0xFFFFFF, platform::PixelFromColorref(0x000000FF) & 0xFFFFFF);
     EXPECT_NE(shown->PixelAt(shown->Width() / 2, shown->Height() / 2) & 0xFFFFFF,
               platform::PixelFromColorref(0x000000FF) & 0xFFFFFF);
+}
+
+
+// A save taken in the middle of a very long fade (a record the game could
+// write): after the load the frames go on with it, full screen, each ramp
+// entry computed without running out of its range.
+TEST(GameSaveFullScreenTest, ALoadedFadeOfManyStepsGoesOn) {
+    RealGame game(RealGame::Options{.fullScreen = true});
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(game.GoTo(1));  // the menu
+    game.Passes(60);            // its fade-in is over
+    auto bytes = game.SaveNow(game.folder / "menu.sat");
+    auto now = Stream::ToMemory();
+    TheGammaRamp->Save(*now);
+    auto at = std::search(bytes.begin(), bytes.end(), now->Written().begin(), now->Written().end());
+    ASSERT_NE(at, bytes.end());
+    GammaRamp fade;
+    fade.effect = GammaRamp::kFadeIn;
+    fade.steps = 1 << 30;
+    fade.step = 1 << 24;
+    fade.running = 1;
+    fade.factor = 255.0f / static_cast<float>(fade.steps);
+    auto s = Stream::ToMemory();
+    fade.Save(*s);
+    std::copy(s->Written().begin(), s->Written().end(), at);
+    game.folder.Write("fading.sav", bytes);
+    game.dialogs.Answer(game.folder / "fading.sav");
+    game.Tap(keys::F6);
+    game.Passes(3);
+    EXPECT_TRUE(game.dialogs.Errors().empty());
+    EXPECT_TRUE(TheGammaRamp->IsRunning());
+    // The frame that loaded it and three more.
+    EXPECT_EQ(TheGammaRamp->step, (1 << 24) + 4);
 }
 
 }  // namespace
