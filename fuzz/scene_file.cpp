@@ -42,5 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     level->ClearContents();
     delete TheCursor;
+    // The world's log of sounds played would grow with every input, and an
+    // input that keeps memory is checked for leaks at length.
+    world->sprites.log.clear();
     return 0;
 }

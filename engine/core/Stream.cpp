@@ -116,14 +116,20 @@ bool Stream::ReadBytes(void* data, std::int32_t count) {
     }
     if (resource_) return ReadAvailable(data, n) == n;
     // Read through a scratch buffer so that a short file read leaves the
-    // destination untouched.
-    std::vector<std::uint8_t> scratch(n);
-    const std::uint32_t got = ReadAvailable(scratch.data(), n);
+    // destination untouched; the many small reads of a record need no heap.
+    std::uint8_t small[64];
+    std::vector<std::uint8_t> large;
+    std::uint8_t* scratch = small;
+    if (n > sizeof small) {
+        large.resize(n);
+        scratch = large.data();
+    }
+    const std::uint32_t got = ReadAvailable(scratch, n);
     if (got != n) {
         failed_ = true;
         return false;
     }
-    std::memcpy(data, scratch.data(), n);
+    std::memcpy(data, scratch, n);
     return true;
 }
 
