@@ -3,12 +3,10 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -38,32 +36,22 @@ bool PrivateMounts() {
     return ok;
 }
 
-// A full disk: a small tmpfs on the folder where mounts can be made, else a
-// file-size limit on this process, either way for as long as it lives.
+// A full disk: a small tmpfs on the folder, for as long as it lives, where
+// mounts can be made (as root, in a mount namespace of its own).
 class FullDisk {
 public:
     explicit FullDisk(const std::string& folder) : folder_(folder) {
         fs::create_directories(folder);
         mounted_ = PrivateMounts() && ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") == 0;
-        if (!mounted_) {
-            std::signal(SIGXFSZ, SIG_IGN);
-            ::getrlimit(RLIMIT_FSIZE, &saved_);
-            rlimit small = saved_;
-            small.rlim_cur = 64 * 1024;
-            ::setrlimit(RLIMIT_FSIZE, &small);
-        }
     }
     ~FullDisk() {
-        if (mounted_)
-            ::umount2(folder_.c_str(), MNT_DETACH);
-        else
-            ::setrlimit(RLIMIT_FSIZE, &saved_);
+        if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
     }
+    bool Mounted() const { return mounted_; }
 
 private:
     std::string folder_;
     bool mounted_ = false;
-    rlimit saved_{};
 };
 
 // A folder nothing can be written into: a read-only bind mount for root
@@ -256,7 +244,6 @@ TEST_F(HostileFilesTest, EachBadSaveIsRefusedWithItsMessageAndChangesNothing) {
 
 TEST_F(HostileFilesTest, SavesThatCannotBeWrittenAreReportedAndHalfWriteNothing) {
     const std::string readOnly = game.folder / "locked";
-    const std::string full = game.folder / "full";
     {
         ReadOnlyFolder locked(readOnly);
         SCOPED_TRACE("a read-only folder");
@@ -264,7 +251,18 @@ TEST_F(HostileFilesTest, SavesThatCannotBeWrittenAreReportedAndHalfWriteNothing)
         EXPECT_TRUE(FilesBelow(readOnly).empty());
     }
     {
+        SCOPED_TRACE("a folder in place of the file");
+        fs::create_directories(game.folder / "taken.sav");
+        EXPECT_TRUE(RequestLeavesTheGameAsItWas(keys::F5, game.folder / "taken.sav", "Error saving file."));
+        EXPECT_TRUE(fs::is_directory(game.folder / "taken.sav"));
+    }
+}
+
+TEST_F(HostileFilesTest, AFullDiskIsReportedAndKeepsTheOldFilesWhole) {
+    const std::string full = game.folder / "full";
+    {
         FullDisk disk(full);
+        if (!disk.Mounted()) GTEST_SKIP() << "no small tmpfs can be mounted here (it needs root and a mount namespace)";
         const std::vector<unsigned char> old = {'K', 'E', 'L', '_', 'S', 'A', 'V', 1, 2, 3};
         game.folder.Write("full/game.sav", old);
         game.folder.Write("full/run.rep", old);
@@ -283,12 +281,6 @@ TEST_F(HostileFilesTest, SavesThatCannotBeWrittenAreReportedAndHalfWriteNothing)
             EXPECT_TRUE(RequestLeavesTheGameAsItWas(keys::F7, full + "/run.rep", "Error saving replay file."));
             EXPECT_EQ(FilesBelow(full), files) << "the old pair stays whole";
         }
-    }
-    {
-        SCOPED_TRACE("a folder in place of the file");
-        fs::create_directories(game.folder / "taken.sav");
-        EXPECT_TRUE(RequestLeavesTheGameAsItWas(keys::F5, game.folder / "taken.sav", "Error saving file."));
-        EXPECT_TRUE(fs::is_directory(game.folder / "taken.sav"));
     }
 }
 
@@ -417,27 +409,32 @@ TEST_F(HostileFilesTest, ASpriteRecordWithASpareReferenceOrAnArcAtItsEndIsRefuse
     game.Passes(3);
 }
 
+// A screen effect's record of the running game replaced in its save by
+// another's, and the save loaded with F6 (the frame that loads it runs).
+void LoadWithEffectRecord(RealGame& game, const node& running, const node& replacement) {
+    auto bytes = game.SaveNow(game.folder / "effect.sat");
+    auto now = Stream::ToMemory(), other = Stream::ToMemory();
+    running.Save(*now);
+    replacement.Save(*other);
+    ASSERT_EQ(now->Written().size(), other->Written().size());
+    auto at = std::search(bytes.begin(), bytes.end(), now->Written().begin(), now->Written().end());
+    ASSERT_NE(at, bytes.end());
+    std::copy(other->Written().begin(), other->Written().end(), at);
+    game.folder.Write("effect.sav", bytes);
+    game.dialogs.Answer(game.folder / "effect.sav");
+    game.Tap(keys::F6);
+}
+
 // A save taken while a cover effect stood still (loaded, not running): after
 // the load the frames draw its cover where it stands, as before the save.
 TEST_F(GameSaveTest, ALoadedCoverThatIsNotRunningIsDrawn) {
     ASSERT_TRUE(game.GoTo(1));  // the menu
-    auto bytes = game.SaveNow(game.folder / "menu.sat");
-    // The cover effect at rest: white, no effect, every count and size 0.
-    std::vector<unsigned char> rest = {0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0xFF};
-    rest.resize(OpenClose::kRecordSize, 0);
-    auto at = std::search(bytes.begin(), bytes.end(), rest.begin(), rest.end());
-    ASSERT_NE(at, bytes.end());
     // A red rectangle closing over ten frames, stopped at its fifth.
     OpenClose cover;
     cover.Start(OpenClose::kRectClose, 10, 0, 0x000000FF);
     cover.step = 5;
     cover.running = 0;
-    auto s = Stream::ToMemory();
-    cover.Save(*s);
-    std::copy(s->Written().begin(), s->Written().end(), at);
-    game.folder.Write("covered.sav", bytes);
-    game.dialogs.Answer(game.folder / "covered.sav");
-    game.Tap(keys::F6);
+    ASSERT_NO_FATAL_FAILURE(LoadWithEffectRecord(game, *TheOpenClose, cover));
     game.Passes(2);
     EXPECT_TRUE(game.dialogs.Errors().empty());
     const platform::Surface* shown = game.Video().LastPresentedImage();
@@ -448,7 +445,6 @@ TEST_F(GameSaveTest, ALoadedCoverThatIsNotRunningIsDrawn) {
               platform::PixelFromColorref(0x000000FF) & 0xFFFFFF);
 }
 
-
 // A save taken in the middle of a very long fade (a record the game could
 // write): after the load the frames go on with it, full screen, each ramp
 // entry computed without running out of its range.
@@ -457,23 +453,13 @@ TEST(GameSaveFullScreenTest, ALoadedFadeOfManyStepsGoesOn) {
     ASSERT_TRUE(game.Start());
     ASSERT_TRUE(game.GoTo(1));  // the menu
     game.Passes(60);            // its fade-in is over
-    auto bytes = game.SaveNow(game.folder / "menu.sat");
-    auto now = Stream::ToMemory();
-    TheGammaRamp->Save(*now);
-    auto at = std::search(bytes.begin(), bytes.end(), now->Written().begin(), now->Written().end());
-    ASSERT_NE(at, bytes.end());
     GammaRamp fade;
     fade.effect = GammaRamp::kFadeIn;
     fade.steps = 1 << 30;
     fade.step = 1 << 24;
     fade.running = 1;
     fade.factor = 255.0f / static_cast<float>(fade.steps);
-    auto s = Stream::ToMemory();
-    fade.Save(*s);
-    std::copy(s->Written().begin(), s->Written().end(), at);
-    game.folder.Write("fading.sav", bytes);
-    game.dialogs.Answer(game.folder / "fading.sav");
-    game.Tap(keys::F6);
+    ASSERT_NO_FATAL_FAILURE(LoadWithEffectRecord(game, *TheGammaRamp, fade));
     game.Passes(3);
     EXPECT_TRUE(game.dialogs.Errors().empty());
     EXPECT_TRUE(TheGammaRamp->IsRunning());
