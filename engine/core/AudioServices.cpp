@@ -6,7 +6,12 @@ AudioServices& NullAudio() {
     return null;
 }
 AudioServices* installed = nullptr;
+AudioServices* fallback = nullptr;
 }  // namespace
 
-AudioServices& Audio() { return installed ? *installed : NullAudio(); }
+AudioServices& Audio() {
+    if (installed) return *installed;
+    return fallback ? *fallback : NullAudio();
+}
 void SetAudioServices(AudioServices* services) { installed = services; }
+void SetDefaultAudioServices(AudioServices* services) { fallback = services; }

@@ -1,10 +1,13 @@
 #pragma once
 // What the engine's world, frame and text effects use of the audio objects,
-// as one narrow service. Until the audio subsystem installs its own, the null
-// service answers: a working, silent device with no sounds.
+// as one narrow service. The engine's audio (engine/audio/EngineAudio) is the
+// default the program runs with; tests may install their own, and installing
+// none goes back to that default. A program built without the audio objects
+// gets the null service: a working, silent device with no sounds.
 #include <cstdint>
 
 class node;
+class GameNode;
 
 class AudioServices {
 public:
@@ -18,7 +21,7 @@ public:
     virtual bool PauseAllSounds(bool /*resume*/) { return true; }
     // The first sound of the current level with that name (with case), or null.
     virtual node* FindSoundByName(const char* /*name*/) { return nullptr; }
-    // Plays a sound that FindSoundByName returned.
+    // Plays a sound that FindSoundByName returned (nothing once it is gone).
     virtual void PlaySound(node* /*sound*/) {}
     // Stops a sound that FindSoundByName returned; its next play starts from
     // the start.
@@ -26,9 +29,13 @@ public:
     // The name of a sound that FindSoundByName returned ("" for none).
     virtual const char* SoundName(const node* /*sound*/) { return ""; }
 
-    // A level's music, made from its scene file: a streamed sound or a MIDI
-    // piece added to the current level when its resource or file exists
-    // (false, nothing made, otherwise).
+    // A level's sounds, made from its scene file: a sound (in `level`), a
+    // streamed sound or a MIDI piece (in the current level), each added when
+    // its resource or file exists (false, nothing made, otherwise).
+    virtual bool CreateSound(GameNode* /*level*/, const char* /*name*/, const char* /*fileName*/,
+                             std::uint8_t /*loop*/, std::uint32_t /*restartPercentage*/) {
+        return false;
+    }
     virtual bool CreateStreamedSound(const char* /*name*/, const char* /*fileName*/, std::uint8_t /*loop*/) {
         return false;
     }
@@ -44,6 +51,10 @@ public:
     virtual void RestartStoppedMidiFiles() {}
 };
 
-// The installed service (never null; the null service by default). Not owned.
+// The installed service (never null). Not owned.
 AudioServices& Audio();
+// Installs a service; null goes back to the default.
 void SetAudioServices(AudioServices* services);
+// The service used while none is installed (set once, at start-up, by the
+// engine's audio).
+void SetDefaultAudioServices(AudioServices* services);

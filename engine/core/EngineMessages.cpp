@@ -24,6 +24,7 @@ constexpr std::array<const char*, kEngineMessageCount> MakeTable() {
     t[kMsgDisplayDepth24] = "Please set your display device to 24 bit.";
     t[kMsgDisplayDepth32] = "Please set your display device to 32 bit.";
     t[kMsgModeNotSupported] = "The mode %d X %d X %d is not supported.";
+    t[kMsgMidiFile] = "The MIDI file %s does not exist or its format is not supported.";
     t[kMsgNoSaverSettings] = "No settings available.";
     // The quotes are Windows-1252's typographic single quotes.
     t[kMsgSecondInstance] = "Cannot create more than one \x91Kel\x92 instance.";

@@ -23,6 +23,7 @@ enum EngineMessageSlot : int {
     kMsgDisplayDepth24 = 108,
     kMsgDisplayDepth32 = 109,
     kMsgModeNotSupported = 110,
+    kMsgMidiFile = 111,
     kMsgNoSaverSettings = 112,
     kMsgSecondInstance = 113,
     kMsgSoundDevice = 114,

@@ -48,6 +48,7 @@ bool ReadRunSwitches(const std::vector<std::string>& arguments, RunSwitches* out
     ok &= CheckChoice("QUORVEL_HEADLESS", "1", "0", "1 (no window) or 0");
     ok &= CheckChoice("QUORVEL_WINDOWED", "1", "0", "1 (a window) or 0 (full screen)");
     ok &= CheckChoice("QUORVEL_REALTIME", "1", "0", "1 (headless runs keep the real clock) or 0");
+    ok &= CheckChoice("QUORVEL_AUDIO", "headless", "sdl", "headless (sound mixed into memory) or sdl (the sound card)");
     if (const char* r = Env("QUORVEL_REALTIME")) out->realTime = std::strcmp(r, "1") == 0;
     if (const char* f = Env("QUORVEL_FRAMES"); f && !ParseFrames(f, &out->frames)) {
         Refuse("QUORVEL_FRAMES", f, kFramesTake);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/core/AudioServices.h"
 #include "engine/core/EngineMessages.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Stream.h"
@@ -156,6 +157,7 @@ void WorldLevelHooks::SetWindowed(bool windowed) {
     if (windowed == (Windowed != 0)) return;
     ToggleFullscreen();
     platform::GetClock().Sleep(1000);
+    Audio().RestartStoppedMidiFiles();
 }
 
 const char* WorldLevelHooks::WindowTitle() { return windowTitle.c_str(); }
@@ -190,6 +192,11 @@ std::unique_ptr<StagedState> WorldLevelHooks::StageScreenEffects() { return std:
 
 Stream* LevelSpriteWorld::SceneStream() { return SceneFileStream; }
 const char* LevelSpriteWorld::SceneFileName(GameNode* level) { return level ? level->sceneFileName.c_str() : ""; }
+
+void LevelSpriteWorld::CreateSound(GameNode* level, const char* name, const char* fileName, std::uint8_t loop,
+                                   std::uint32_t restartPercentage) {
+    Audio().CreateSound(level, name, fileName, loop, restartPercentage);
+}
 
 NodeList* LevelSpriteWorld::DisplayList(std::int32_t index) {
     if (!CurrentLevel || index < 0 || index >= GameNode::kDisplayListCount) return nullptr;

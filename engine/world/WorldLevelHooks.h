@@ -58,6 +58,9 @@ class LevelSpriteWorld final : public SpriteWorld {
 public:
     Stream* SceneStream() override;
     const char* SceneFileName(GameNode* level) override;
+    // The level's sounds are the audio service's.
+    void CreateSound(GameNode* level, const char* name, const char* fileName, std::uint8_t loop,
+                     std::uint32_t restartPercentage) override;
     NodeList* DisplayList(std::int32_t index) override;
     bool AddSprite(Sprite* sprite) override;
     void SetMainCharacter(Sprite* sprite) override;

@@ -89,6 +89,8 @@ TEST(ProgramSwitchesTest, ValuesASwitchDoesNotTakeAreRefusedByName) {
         {{"QUORVEL_VIDEO=opengl", "QUORVEL_FRAMES=3"}, {}, "QUORVEL_VIDEO=opengl", "headless (no window) or sdl"},
         {{"QUORVEL_HEADLESS=true", "QUORVEL_FRAMES=3"}, {}, "QUORVEL_HEADLESS=true", "1 (no window) or 0"},
         {{"QUORVEL_HEADLESS=1", "QUORVEL_FRAMES=3", "QUORVEL_REALTIME=on"}, {}, "QUORVEL_REALTIME=on", "1 (headless"},
+        {{"QUORVEL_HEADLESS=1", "QUORVEL_FRAMES=3", "QUORVEL_AUDIO=alsa"}, {}, "QUORVEL_AUDIO=alsa",
+         "headless (sound mixed into memory) or sdl"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);

@@ -145,6 +145,10 @@ TEST(LoadBitmapImage, ResourceBeatsFileOfTheSameName) {
     EXPECT_EQ(s->PixelAt(0, 0), 0x445566u);
     platform::UnregisterResource("BITMAP", "PIC.BMP");
     EXPECT_FALSE(platform::LoadBitmapImage("missing", dir.path() + "/"));
+    // An empty name, or one that names a folder, is no bitmap (and no throw).
+    std::filesystem::create_directory(dir.path() + "/sub.bmp");
+    EXPECT_FALSE(platform::LoadBitmapImage("", dir.path() + "/"));
+    EXPECT_FALSE(platform::LoadBitmapImage("sub.bmp", dir.path() + "/"));
 }
 
 TEST(ImageFiles, PngRoundTripIsExactAndJpegIsClose) {

@@ -71,6 +71,10 @@ public:
     void PlaySound(node* sound) override;
     void StopSound(node* sound) override;
     const char* SoundName(const node* sound) override;
+    bool CreateSound(GameNode* level, const char* name, const char* file, std::uint8_t loop,
+                     std::uint32_t restartPercentage) override {
+        return inner_.CreateSound(level, name, file, loop, restartPercentage);
+    }
     bool CreateStreamedSound(const char* name, const char* file, std::uint8_t loop) override {
         return inner_.CreateStreamedSound(name, file, loop);
     }

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "tools/kelc/OutlineFont.h"
+#include "tools/kelc/OutputFile.h"
 #include "tools/kelc/SourceFields.h"
 
 namespace kelc {
@@ -56,9 +57,7 @@ ArtSource ReadArtSource(const std::string& path, Diagnostics& diag) {
     if (!root) return out;
     if (!f.ExpectMap(root, "the art source")) return out;
     f.CheckKeys(root, {"templates", "bitmaps"});
-    Templates templates;
-    if (const YAML::Node t = root["templates"]; t && f.ExpectMap(t, "templates"))
-        for (auto kv = t.begin(); kv != t.end(); ++kv) templates[kv->first.Scalar()] = kv->second;
+    const Templates templates = ReadTemplates(f, root);
     std::set<std::string> names;
     ForEachRecord(f, templates, root["bitmaps"], "a bitmap", [&](const YAML::Node& n) {
         f.CheckKeys(n, {"name", "size", "background", "key", "draw", "for", "use"});
@@ -197,19 +196,7 @@ Canvas DrawBitmap(const BitmapRecipe& b) {
 }
 
 bool WriteBitmapFile(const BitmapRecipe& recipe, const std::string& path, std::string* error) {
-    std::vector<std::uint8_t> bytes = DrawBitmap(recipe).EncodeBmp();
-    std::ifstream in(path, std::ios::binary);
-    if (in) {
-        std::vector<std::uint8_t> old((std::istreambuf_iterator<char>(in)), {});
-        if (old == bytes) return true;  // unchanged: keep the file's time
-    }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) {
-        *error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return WriteFileIfChanged(path, DrawBitmap(recipe).EncodeBmp(), error);
 }
 
 }  // namespace kelc

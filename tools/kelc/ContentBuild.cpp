@@ -10,6 +10,8 @@
 #include "tools/formats/SceneFileCodec.h"
 #include "tools/kelc/ArtSource.h"
 #include "tools/kelc/GameSource.h"
+#include "tools/kelc/MusicSource.h"
+#include "tools/kelc/OutputFile.h"
 #include "tools/kelc/SceneSource.h"
 #include "tools/kelc/SoundSource.h"
 
@@ -27,19 +29,6 @@ bool LoadGame(const std::string& source, GameSource* game, std::string* report) 
     return !diag.HasErrors();
 }
 
-// Writes a file only when its bytes change, so the build does not re-embed
-// what stayed the same.
-bool WriteIfChanged(const std::string& path, const std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (in) {
-        std::string old((std::istreambuf_iterator<char>(in)), {});
-        if (old == text) return true;
-    }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    return static_cast<bool>(out.flush());
-}
-
 // A manifest line, after a comment with the file's size and checksum: the
 // manifest then changes whenever a file does, and the pack is remade.
 std::string ManifestLine(const std::string& type, const std::string& name, const std::string& path) {
@@ -53,6 +42,23 @@ std::string ManifestLine(const std::string& type, const std::string& name, const
     }
     return "# " + std::to_string(size) + " bytes, checksum " + std::to_string(hash) + "\n" + type + " " + name + " " +
            path + "\n";
+}
+
+// Writes each made item (a bitmap, sound or piece) as a file of the folder
+// and lists it in the manifest.
+template <class Item>
+void WriteEach(const std::vector<Item>& items, const fs::path& folder, const char* extension, const char* type,
+               bool (*write)(const Item&, const std::string&, std::string*), Diagnostics& diag,
+               std::string& manifest) {
+    for (const Item& item : items) {
+        const std::string path = (folder / (item.name + extension)).string();
+        std::string error;
+        if (!write(item, path, &error)) {
+            diag.Error(item.at, error);
+            continue;
+        }
+        manifest += ManifestLine(type, item.name, path);
+    }
 }
 
 }  // namespace
@@ -123,6 +129,7 @@ bool BuildContent(const std::string& contentDir, const std::string& outDir, std:
     fs::create_directories(fs::path(outDir) / "scenes", ec);
     fs::create_directories(fs::path(outDir) / "bitmaps", ec);
     fs::create_directories(fs::path(outDir) / "sounds", ec);
+    fs::create_directories(fs::path(outDir) / "music", ec);
     std::string manifest = "# Made by kelc from " + contentDir + ": TYPE NAME PATH\n";
     bool ok = true;
 
@@ -137,35 +144,25 @@ bool BuildContent(const std::string& contentDir, const std::string& outDir, std:
     }
     manifest += ManifestLine("RCDATA", "KELGAME", gameOut);
 
-    // Art and sounds first: the levels check their frames against the bitmaps.
+    // Art, sounds and music first: the levels check their frames against the
+    // bitmaps and their sounds against what is made.
     Diagnostics diag;
     ArtSource art = ReadAllArt(contentDir, diag);
-    {
-        if (!diag.HasErrors()) {
-            for (const BitmapRecipe& recipe : art.bitmaps) {
-                const std::string path = (fs::path(outDir) / "bitmaps" / (recipe.name + ".bmp")).string();
-                if (!WriteBitmapFile(recipe, path, &error)) {
-                    diag.Error(recipe.at, error);
-                    continue;
-                }
-                manifest += ManifestLine("BITMAP", recipe.name, path);
-            }
-        }
-    }
+    if (!diag.HasErrors())
+        WriteEach(art.bitmaps, fs::path(outDir) / "bitmaps", ".bmp", "BITMAP", &WriteBitmapFile, diag, manifest);
     SoundSource sounds;
     const fs::path soundSource = fs::path(contentDir) / "sounds.yaml";
     if (fs::exists(soundSource)) {
         sounds = ReadSoundSource(soundSource.string(), diag);
-        if (!diag.HasErrors()) {
-            for (const SoundRecipe& recipe : sounds.sounds) {
-                const std::string path = (fs::path(outDir) / "sounds" / (recipe.name + ".wav")).string();
-                if (!WriteWaveFile(recipe, path, &error)) {
-                    diag.Error(recipe.at, error);
-                    continue;
-                }
-                manifest += ManifestLine("WAVE", recipe.name, path);
-            }
-        }
+        if (!diag.HasErrors())
+            WriteEach(sounds.sounds, fs::path(outDir) / "sounds", ".wav", "WAVE", &WriteWaveFile, diag, manifest);
+    }
+    MusicSource music;
+    const fs::path musicSource = fs::path(contentDir) / "music.yaml";
+    if (fs::exists(musicSource)) {
+        music = ReadMusicSource(musicSource.string(), diag);
+        if (!diag.HasErrors())
+            WriteEach(music.pieces, fs::path(outDir) / "music", ".mid", "midi", &WriteMidiFile, diag, manifest);
     }
 
     // Every level of the game file whose source exists becomes a scene file.
@@ -187,7 +184,8 @@ bool BuildContent(const std::string& contentDir, const std::string& outDir, std:
         // of every level.
         Diagnostics levelDiag;
         SceneSource scene = ReadSceneSource(path, levelDiag);
-        if (!levelDiag.HasErrors()) ValidateSceneFile(scene, SceneContext{&game, &art, &sounds}, levelDiag);
+        if (!levelDiag.HasErrors())
+            ValidateSceneFile(scene, SceneContext{&game, &art, &sounds, &music}, levelDiag);
         if (levelDiag.HasErrors()) {
             levels += levelDiag.Text();
             continue;
@@ -203,7 +201,8 @@ bool BuildContent(const std::string& contentDir, const std::string& outDir, std:
     *report += diag.Text() + levels;
     if (diag.HasErrors() || !levels.empty()) ok = false;
 
-    if (ok && !WriteIfChanged((fs::path(outDir) / "content.manifest").string(), manifest)) {
+    if (ok && !WriteFileIfChanged((fs::path(outDir) / "content.manifest").string(),
+                                  std::vector<std::uint8_t>(manifest.begin(), manifest.end()), nullptr)) {
         *report += outDir + "/content.manifest: cannot write\n";
         ok = false;
     }

@@ -11,7 +11,7 @@ class Diagnostics;
 
 // Everything under contentDir: game.yaml into KELGAME, levels/<Level>.yaml
 // into scenes/<LEVEL>, art.yaml and art/*.yaml into bitmaps/<NAME>.bmp, sounds.yaml into
-// sounds/<NAME>.wav; then outDir/content.manifest lists each output as
+// sounds/<NAME>.wav, music.yaml into music/<NAME>.mid; then outDir/content.manifest lists each output as
 // "TYPE NAME PATH" for the resource pack.
 bool BuildContent(const std::string& contentDir, const std::string& outDir, std::string* report);
 

@@ -1,5 +1,6 @@
 #include "tools/kelc/SceneSource.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -7,6 +8,7 @@
 #include "tools/kelc/ArtSource.h"
 #include "tools/kelc/GameRuleChecks.h"
 #include "tools/kelc/GameSource.h"
+#include "tools/kelc/MusicSource.h"
 #include "tools/kelc/SoundSource.h"
 #include "tools/kelc/SourceFields.h"
 #include "tools/kelc/TextFrames.h"
@@ -578,9 +580,7 @@ SceneSource ReadSceneSource(const std::string& path, Diagnostics& diag) {
     if (!f.ExpectMap(root, "a level source")) return out;
     f.CheckKeys(root, {"templates", "graphics", "header", "sounds", "maps", "sprites", "texts", "plain_variables",
                        "particle_systems", "cursor"});
-    Templates templates;
-    if (const YAML::Node t = root["templates"]; t && f.ExpectMap(t, "templates"))
-        for (auto kv = t.begin(); kv != t.end(); ++kv) templates[kv->first.Scalar()] = kv->second;
+    const Templates templates = ReadTemplates(f, root);
     SceneFile& scene = out.scene;
 
     ReadGraphics(f, templates, root["graphics"], scene);
@@ -741,8 +741,10 @@ void ValidateSceneFile(const SceneSource& source, const SceneContext& context, D
         if (r.name.empty()) diag.Error(r.at, "a sound needs a name");
         if (!soundNames.insert(r.name).second) diag.Error(r.at, "the sound name \"" + r.name + "\" is used twice");
         if (r.kind > kMidiPiece) diag.Error(r.at, "sound kind " + std::to_string(r.kind) + " is unknown");
-        if (r.kind == kPlainSound && context.sounds && !context.sounds->Has(r.file))
+        if (r.kind != kMidiPiece && context.sounds && !context.sounds->Has(r.file))
             diag.Error(r.at, "no sound makes the WAVE \"" + r.file + "\"");
+        if (r.kind == kMidiPiece && context.music && !context.music->Has(r.file))
+            diag.Error(r.at, "no piece of music makes the MIDI file \"" + r.file + "\"");
     }
 
     // Maps.
@@ -752,8 +754,17 @@ void ValidateSceneFile(const SceneSource& source, const SceneContext& context, D
         if (m.name.empty()) diag.Error(m.at, "a map needs a name");
         if (!mapNames.insert(m.name).second) diag.Error(m.at, "the map name \"" + m.name + "\" is used twice");
         if (context.art && !context.art->Find(m.bitmap)) diag.Error(m.at, "no bitmap \"" + m.bitmap + "\" is made");
-        if (m.kind == kMasterMap && m.musicKind != 0 && !soundNames.count(m.musicName.empty() ? m.name : m.musicName))
-            diag.Error(m.at, "the music \"" + m.musicName + "\" is not a sound of the level");
+        if (m.kind == kMasterMap && m.musicKind != 0) {
+            // Kind 1 plays a streamed sound, any other a MIDI piece.
+            const std::string music = m.musicName.empty() ? m.name : m.musicName;
+            const std::uint32_t wanted = m.musicKind == 1 ? kStreamedSound : kMidiPiece;
+            const bool found = std::any_of(s.sounds.begin(), s.sounds.end(), [&](const SoundRecord& r) {
+                return r.name == music && r.kind == wanted;
+            });
+            if (!found)
+                diag.Error(m.at, "the music \"" + music + "\" is not a " +
+                                     (wanted == kStreamedSound ? "streamed sound" : "MIDI piece") + " of the level");
+        }
         behavior(m.behavior, m.at, "map \"" + m.name + "\"");
         for (const AlarmRecord& a : m.alarms) behavior(a.behavior, m.at, "alarm \"" + a.name + "\"");
         userData(m.userDataClass, m.at, "map \"" + m.name + "\"");

@@ -16,6 +16,7 @@ namespace kelc {
 
 struct GameSource;
 struct ArtSource;
+struct MusicSource;
 struct SoundSource;
 
 struct SceneSource {
@@ -30,6 +31,7 @@ struct SceneContext {
     const GameSource* game = nullptr;
     const ArtSource* art = nullptr;
     const SoundSource* sounds = nullptr;
+    const MusicSource* music = nullptr;
 };
 
 // Checks: behaviour, machine, timer and particle function indices inside

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 
+#include "tools/kelc/OutputFile.h"
 #include "tools/kelc/SourceFields.h"
 
 namespace kelc {
@@ -34,9 +35,7 @@ SoundSource ReadSoundSource(const std::string& path, Diagnostics& diag) {
     if (!root) return out;
     if (!f.ExpectMap(root, "the sound source")) return out;
     f.CheckKeys(root, {"templates", "sounds"});
-    Templates templates;
-    if (const YAML::Node t = root["templates"]; t && f.ExpectMap(t, "templates"))
-        for (auto kv = t.begin(); kv != t.end(); ++kv) templates[kv->first.Scalar()] = kv->second;
+    const Templates templates = ReadTemplates(f, root);
     std::set<std::string> names;
     ForEachRecord(f, templates, root["sounds"], "a sound", [&](const YAML::Node& n) {
         f.CheckKeys(n, {"name", "length_ms", "seed", "voices", "for", "use"});
@@ -167,19 +166,7 @@ std::vector<std::uint8_t> EncodeWave(const std::vector<std::uint8_t>& samples) {
 }
 
 bool WriteWaveFile(const SoundRecipe& recipe, const std::string& path, std::string* error) {
-    std::vector<std::uint8_t> bytes = EncodeWave(Synthesise(recipe));
-    std::ifstream in(path, std::ios::binary);
-    if (in) {
-        std::vector<std::uint8_t> old((std::istreambuf_iterator<char>(in)), {});
-        if (old == bytes) return true;
-    }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) {
-        *error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return WriteFileIfChanged(path, EncodeWave(Synthesise(recipe)), error);
 }
 
 }  // namespace kelc

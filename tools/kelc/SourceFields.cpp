@@ -299,4 +299,11 @@ void ForEachRecord(SourceFields& f, const Templates& templates, const YAML::Node
     }
 }
 
+Templates ReadTemplates(SourceFields& f, const YAML::Node& root) {
+    Templates templates;
+    if (const YAML::Node t = root["templates"]; t && f.ExpectMap(t, "templates"))
+        for (auto kv = t.begin(); kv != t.end(); ++kv) templates[kv->first.Scalar()] = kv->second;
+    return templates;
+}
+
 }  // namespace kelc

@@ -77,6 +77,9 @@ using Templates = std::map<std::string, YAML::Node>;
 
 YAML::Node Resolve(SourceFields& f, const Templates& templates, const YAML::Node& item, int depth = 0);
 
+// The "templates:" map of a source's root (none when it has no such key).
+Templates ReadTemplates(SourceFields& f, const YAML::Node& root);
+
 // Calls each(record) for every record of a list, templates applied and
 // "for: {VAR: first..last, ...}" loops unrolled (nested in the order written)
 // with their variables in force.
