@@ -14,6 +14,8 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include <malloc.h>
 #endif
 
+#include "engine/platform/AudioDevice.h"
+#include "engine/platform/headless/HeadlessAudio.h"
 #include "tests/world/RealGame.h"
 
 using namespace real_game;
@@ -29,14 +31,27 @@ std::size_t HeapInUse() {
 }
 
 TEST(LevelSwitchHeapTest, TheHeapStaysFlatAfterTheFirstRound) {
-    RealGame game(RealGame::Options{true});
-    ASSERT_TRUE(game.Start());
+    // The headless sound device keeps the latest mix for tests to read, and
+    // its store grows to its bound (a minute of sound) as play goes on: a
+    // tenth of a second here, which the first round fills.
+    struct OwnAudio {
+        OwnAudio() {
+            auto audio = std::make_unique<platform::HeadlessAudio>();
+            audio->keepFrames = platform::kMixRate / 10;
+            platform::SetAudioDevice(std::move(audio));
+        }
+        ~OwnAudio() { platform::SetAudioDevice(nullptr); }
+    } ownAudio;
     std::vector<std::size_t> heap, history;
-    for (int round = 0; round < 5; ++round) {
-        // Each level is left as soon as it is current, while it fades in.
-        for (std::int32_t k = 0; k < kLevelCount; ++k) ASSERT_TRUE(game.SwitchTo(k));
-        heap.push_back(HeapInUse());
-        history.push_back(TheGame->GetHistoryCapacity() * sizeof(std::int32_t));
+    {
+        RealGame game(RealGame::Options{true});
+        ASSERT_TRUE(game.Start());
+        for (int round = 0; round < 5; ++round) {
+            // Each level is left as soon as it is current, while it fades in.
+            for (std::int32_t k = 0; k < kLevelCount; ++k) ASSERT_TRUE(game.SwitchTo(k));
+            heap.push_back(HeapInUse());
+            history.push_back(TheGame->GetHistoryCapacity() * sizeof(std::int32_t));
+        }
     }
     for (std::size_t round = 1; round < heap.size(); ++round)
         EXPECT_LE(heap[round] - (history[round] - history[0]), heap[0] + 4096)
