@@ -312,7 +312,7 @@ inline void ExpectBase(const char* what) {
     Fail(what);
 }
 
-// Back to the level every input starts from, as it started.
+// Back to level 1 as it started.
 inline void Reset() {
     if (!Load(folder + "/base.sat")) Fail("the base save no longer loads");
     dialogs.ClearLog();
@@ -368,31 +368,6 @@ inline void Start() {
     }
     // Shut down before the pools the levels' objects come from go.
     std::atexit([] { ShutdownApplication(); });
-}
-
-// Makes the second level (index 1) one with nothing in it, and that level
-// as it starts the state every input goes
-// back to: a target that switches levels rests there between inputs, and
-// going back is quick (a small scene and a small record).
-inline void RestOnEmptyLevel() {
-    kelc::SceneFile empty;
-    empty.header = FuzzScene().header;
-    empty.header.behavior.clear();
-    std::string error;
-    const std::string scene = folder + "/empty.scn";
-    if (!kelc::WriteSceneFile(empty, scene, &error)) Fail(error.c_str());
-    platform::RegisterResource("RCDATA", "FUZZEMPTY", ReadFile(scene));
-    FindLevelByNumber(1)->sceneFileName = "FUZZEMPTY";
-    try {
-        TheGame->RequestLevelChange(1);
-        RunDueSwitches();
-    } catch (const platform::FatalErrorRaised&) {
-        Fail("the empty level ended the program");
-    }
-    if (CurrentLevel != FindLevelByNumber(1)) Fail("the empty level did not start");
-    baseSave = Save();
-    baseHash = TheGame->StateHash();
-    WriteFile(folder + "/base.sat", baseSave.data(), baseSave.size());
 }
 
 // The bytes as a save the user loads: refused whole, or taken whole, when

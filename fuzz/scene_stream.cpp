@@ -18,8 +18,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         platform::Resource r;
         if (platform::FindResource("RCDATA", "FUZZSCENE", &r)) fuzz_game::WriteFile(seed, r.data, r.size);
     }
-    // Each input switches from the empty level to the fuzzed one and back.
-    fuzz_game::RestOnEmptyLevel();
     return 0;
 }
 
