@@ -1,8 +1,10 @@
 // Feeds arbitrary bytes to the game-variable block reader of the save files:
-// a refused block leaves every value as it was, a taken one passes the check.
+// a refused block leaves every value as it was, a taken one saves back as
+// it was read.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/core/Stream.h"
 #include "game/GameVariables.h"
@@ -19,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (stream->Failed()) {
         for (int i = 0; i < kGameVariableCount; ++i)
             if (before[i] != after[i]) std::abort();
-    } else if (!IsGameVariableBlockValid(after)) {
+    } else if (size < sizeof after || std::memcmp(after, data, sizeof after) != 0) {
         std::abort();
     }
     return 0;

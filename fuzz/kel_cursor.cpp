@@ -1,6 +1,8 @@
-// Reads a cursor's save record: its behaviour, position, sprite-data index
-// and user-data object, re-creating the cursor sprite in a stand-in level.
+// Reads a cursor's save record (its behaviour, position, sprite-data index
+// and user-data object) without touching the level, then gives it a sprite
+// in a stand-in level and moves it, which holds it inside the view.
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 
 #include "engine/core/Node.h"
@@ -27,9 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         KelCursor cursor;
         cursor.Load(*stream);
+        if (TheCursor) __builtin_trap();  // reading made no sprite and took no place
         if (!stream->Failed()) {
+            cursor.CreateSprite(static_cast<std::int32_t>(cursor.spriteData), 0, 0, cursor.collisionType);
+            cursor.SetPosition(static_cast<std::int32_t>(std::min<std::uint32_t>(cursor.x, 1u << 30)) - 7, 9000, true);
             if (cursor.x >= 1024 || cursor.y >= 768) __builtin_trap();
-            cursor.SetPosition(static_cast<std::int32_t>(cursor.x) - 7, 9000, true);
             cursor.FollowMouse();
         }
     }

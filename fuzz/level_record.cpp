@@ -1,50 +1,24 @@
-// Loads save files into a running game built of the engine's own sprites,
-// maps, texts and level services, from arbitrary bytes: a bad file must be
-// refused whole, a good one is loaded, saved again and run.
-#include <unistd.h>
-
-#include <sanitizer/lsan_interface.h>
-
+// The level record of a save from arbitrary bytes, behind the envelope of a
+// good save (its tag, the game block and the level index), so that every
+// mutation lands in the record: loaded through KelGame into the running game,
+// refused whole or taken whole, saved back to the same bytes and run.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
+#include <vector>
 
-#include "engine/core/ClassRegistry.h"
-#include "engine/core/EngineGlobals.h"
-#include "engine/core/Stream.h"
-#include "engine/platform/Clock.h"
-#include "engine/platform/FatalSink.h"
-#include "engine/platform/FileDialogs.h"
-#include "engine/world/GameNode.h"
-#include "engine/world/KelGame.h"
-#include "engine/world/LevelHooks.h"
-#include "engine/world/Map.h"
-#include "engine/world/Sprite.h"
-#include "engine/world/SpriteWorld.h"
-#include "engine/world/WorldLevelHooks.h"
 #include "fuzz/FuzzGame.h"
+#include "game/GameVariables.h"
 
-namespace {
-
-WorldLevelHooks hooks;
-LevelSpriteWorld spriteWorld;
-
-void OnStart(GameNode* level) {
-    if (level->number != 1) return;
-    auto* sprite = new Sprite();
-    sprite->SetDisplayList(2);
-    sprite->SetMainCharacter(1);
-    level->AddSprite(sprite);
-    level->behavior.AddFunction(0, 1);
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz_game::Start();
+    return 0;
 }
 
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool ready = (fuzz_game::StartFuzzGame(hooks, &spriteWorld, &OnStart), true);
-    (void)ready;
-    fuzz_game::RunFuzzSave(data, size, true);
+    if (size > (1u << 20)) return 0;
+    const std::size_t envelope = 7 + kGameVariableBlockBytes + 4;
+    std::vector<std::uint8_t> file(fuzz_game::baseSave.begin(), fuzz_game::baseSave.begin() + envelope);
+    file.insert(file.end(), data, data + size);
+    fuzz_game::LoadSave(file.data(), file.size());
     return 0;
 }

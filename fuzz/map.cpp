@@ -16,12 +16,6 @@
 #include "engine/world/MapServices.h"
 #include "engine/world/WrapRectSplitter.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#include <sanitizer/lsan_interface.h>
-#define QUORVEL_LSAN 1
-#endif
-#endif
 
 namespace {
 
@@ -46,19 +40,7 @@ public:
     platform::Surface back;
 };
 
-// A triggering sprite read with an alarm belongs to a display list that a
-// level record reads later; here nothing adopts it.
-void Unowned(const Alarm& alarm) {
-#ifdef QUORVEL_LSAN
-    if (alarm.GetTriggeringSprite()) __lsan_ignore_object(alarm.GetTriggeringSprite());
-#else
-    (void)alarm;
-#endif
-}
-
 void Use(Map& map) {
-    for (node* n = map.GetAlarms().First(); n != map.GetAlarms().End(); n = n->next)
-        Unowned(*static_cast<Alarm*>(n));
     for (int frame = 0; frame < 3; ++frame) map.Draw();
     const float probes[][4] = {{0, 0, 40, 30}, {-1e30f, -1e30f, 1e30f, 1e30f}, {map.worldX, map.worldY, 1, 1}};
     for (const auto& p : probes) {
@@ -96,7 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 1: {
             Alarm alarm;
             alarm.Load(*stream);
-            Unowned(alarm);
             Map map;
             map.AddAlarmCopy(alarm);
             Use(map);

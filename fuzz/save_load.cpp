@@ -1,98 +1,18 @@
-// Loads save files and replay files from arbitrary bytes into a running game
-// of three levels with a few objects. A bad file must be refused whole; a
-// good one is loaded, saved again, and its replay frames taken.
-#include <unistd.h>
-
-#include <sanitizer/lsan_interface.h>
-
+// Save files from arbitrary bytes, loaded through KelGame into the running
+// game as the user's F6 loads them: a bad file is refused whole and changes
+// nothing; a good one is taken whole, saves back to the same bytes and runs.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string>
 
-#include "engine/core/ClassRegistry.h"
-#include "engine/core/EngineGlobals.h"
-#include "engine/core/Stream.h"
-#include "engine/platform/Clock.h"
-#include "engine/platform/FatalSink.h"
-#include "engine/platform/FileDialogs.h"
-#include "engine/world/GameNode.h"
-#include "engine/world/KelGame.h"
-#include "engine/world/LevelHooks.h"
 #include "fuzz/FuzzGame.h"
 
-namespace {
-
-class FuzzMap : public node {
-    KEL_DECLARE_CLASS(FuzzMap)
-};
-KEL_DEFINE_CLASS(FuzzMap, "FuzzMap")
-
-class FuzzSprite : public node {
-    KEL_DECLARE_CLASS(FuzzSprite)
-public:
-    void Save(Stream& s) const override {
-        s.WriteI32(displayList);
-        s.WriteObject(map);
-    }
-    void Load(Stream& s) override {
-        s.ReadI32(&displayList);
-        // Not owned: the level's map list holds it (first met here, it waits
-        // for that list), as a sprite's map does.
-        // Only a map reference is read: anything else is refused before it
-        // is made, so nothing it would read can be left without an owner.
-        const std::uint32_t at = s.Tell();
-        std::uint32_t head = 0;
-        char name[32] = {};
-        if (!s.ReadU32(&head)) return;
-        if (head != 0) {
-            s.Seek(at);
-            if (!s.ReadBytes(name, 32) || std::strncmp(name, "FuzzMap", 32) != 0) return s.MarkFailed();
-        }
-        s.Seek(at);
-        FuzzMap* m = nullptr;
-        s.ReadObjectAs(&m);
-        map = m;
-    }
-    std::int32_t displayList = 0;
-    node* map = nullptr;
-};
-KEL_DEFINE_CLASS(FuzzSprite, "FuzzSprite")
-
-
-class Hooks : public LevelHooks {
-public:
-    const char* ClassName(LevelObjectKind kind) override {
-        if (kind == LevelObjectKind::kSprite) return "FuzzSprite";
-        if (kind == LevelObjectKind::kMap) return "FuzzMap";
-        return LevelHooks::ClassName(kind);
-    }
-    std::int32_t SpriteDisplayList(const node* s) override {
-        auto* f = dynamic_cast<const FuzzSprite*>(s);
-        return f ? f->displayList : -1;
-    }
-};
-
-Hooks hooks;
-
-void OnStart(GameNode* level) {
-    if (level->number != 1) return;
-    auto* map = new FuzzMap();
-    level->AddMap(map);
-    auto* sprite = new FuzzSprite();
-    sprite->displayList = 2;
-    sprite->map = map;
-    level->AddSprite(sprite);
-    level->behavior.AddFunction(0, 1);
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz_game::Start();
+    return 0;
 }
 
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool ready = (fuzz_game::StartFuzzGame(hooks, nullptr, &OnStart), true);
-    (void)ready;
-    fuzz_game::RunFuzzSave(data, size, false);
+    if (size > (1u << 20)) return 0;
+    fuzz_game::LoadSave(data, size);
     return 0;
 }

@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <memory>
 
-#include <sanitizer/lsan_interface.h>
-
 #include "engine/core/Stream.h"
 #include "engine/core/Variable.h"
 #include "engine/platform/FatalSink.h"
@@ -15,23 +13,28 @@
 #include "engine/world/SceneFile.h"
 #include "tests/support/LevelWorld.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static level_world::Installed* world = [] {
-        platform::SetFatalHandler(platform::ThrowingFatalHandler);
-        auto* w = new level_world::Installed(64, 48);
-        w->maps.AddBitmap("BACK", 64, 48, 0x00303030);
-        w->maps.AddBitmap("PANEL", 32, 16, 0x00505050);
-        w->maps.AddBitmap("SKY", 16, 8, 0x00707070);
-        // The font configuration is loaded once for the process and kept.
-        __lsan::ScopedDisabler keep;
-        Variable warm;
-        warm.SetFontName("Arial");
-        return w;
-    }();
-    (void)world;
-    if (size > (1u << 16)) return 0;
-    static GameNode* level = new GameNode();
+namespace {
+level_world::Installed* world = nullptr;
+GameNode* level = nullptr;
+}  // namespace
+
+// Before the first input: the world, and the font configuration, which is
+// loaded once for the process and kept.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    platform::SetFatalHandler(platform::ThrowingFatalHandler);
+    world = new level_world::Installed(64, 48);
+    world->maps.AddBitmap("BACK", 64, 48, 0x00303030);
+    world->maps.AddBitmap("PANEL", 32, 16, 0x00505050);
+    world->maps.AddBitmap("SKY", 16, 8, 0x00707070);
+    Variable warm;
+    warm.SetFontName("Arial");
+    level = new GameNode();
     CurrentLevel = level;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > (1u << 16)) return 0;
     auto stream = Stream::FromMemory(data, static_cast<std::uint32_t>(size));
     try {
         ReadSceneBlock(*stream, "FUZZ", level);
@@ -39,5 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     level->ClearContents();
     delete TheCursor;
+    // The world's log of sounds played would grow with every input, and an
+    // input that keeps memory is checked for leaks at length.
+    world->sprites.log.clear();
     return 0;
 }

@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         case 1: {
             StateMachineTraverser* t = nullptr;
-            if (stream->ReadNewObjectAs(&t) && t) {
+            if (stream->ReadObject(&t, Stream::kOwned) && t) {
                 for (int i = 0; i < 4; ++i) t->Update(&sprite);
                 t->SetState(1);
                 t->Update(&sprite);
@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         case 2: {
             PathStateMachineTraverser* t = nullptr;
-            if (stream->ReadNewObjectAs(&t) && t) {
+            if (stream->ReadObject(&t, Stream::kOwned) && t) {
                 for (int i = 0; i < 4; ++i) t->Update(&sprite);
                 t->GoToStation(2);
                 for (int i = 0; i < 4; ++i) t->Update(&sprite);

@@ -1,7 +1,5 @@
 // A saved sprite: any bytes load or fail the stream, never overrun, and a
 // sprite that loaded saves again.
-#include <sanitizer/lsan_interface.h>
-
 #include <cstddef>
 #include <cstdint>
 
@@ -10,9 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > (1u << 20)) return 0;
-    // Objects a record only refers to (the alarms, shapes and touched sprites
-    // of a level) are owned by their lists in a real load; here nobody owns them.
-    __lsan::ScopedDisabler unowned;
+    // Objects the record only refers to (the alarms, shapes and touched
+    // sprites of a level) have no owner here: the stream deletes them.
     auto stream = Stream::FromMemory(data, static_cast<std::uint32_t>(size));
     auto* sprite = new Sprite();
     sprite->Load(*stream);

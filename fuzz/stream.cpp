@@ -3,10 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <vector>
-
-#include <sanitizer/lsan_interface.h>
 
 #include "engine/core/Node.h"
 #include "engine/core/Stream.h"
@@ -15,12 +12,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 1 << 20) return 0;
-    // Objects a record only refers to have no owner outside a real level load
-    // (which stages and frees them); here they would read as leaks.
-    __lsan::ScopedDisabler unowned;
+    // Objects only borrowed go with the stream; what the lists and this
+    // reader own goes with them.
     auto stream = Stream::FromMemory(data, static_cast<std::uint32_t>(size));
     std::vector<std::unique_ptr<NodeList>> lists;
-    std::set<node*> objects;
+    std::vector<std::unique_ptr<node>> objects;
     String text("seed");
     for (int steps = 0; steps < 4096 && !stream->Failed() && !stream->AtEnd(); ++steps) {
         std::uint8_t op = 0;
@@ -43,9 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             }
             case 4: stream->ReadCount(op >> 3); break;
-            case 5:
-                if (node* n = stream->ReadObject()) objects.insert(n);
+            case 5: {
+                node* n = nullptr;
+                const bool owned = (op & 8) != 0;
+                if (stream->ReadObject(&n, owned ? Stream::kOwned : Stream::kBorrowed) && n && owned)
+                    objects.emplace_back(n);
                 break;
+            }
             case 6: {
                 lists.push_back(std::make_unique<NodeList>());
                 lists.back()->Load(*stream);
@@ -54,11 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 7: stream->Seek(op); break;
         }
     }
-    // An object a list holds is the list's; the rest are ours.
-    for (node* n : objects) {
-        bool owned = false;
-        for (auto& l : lists) owned = owned || l->Contains(n);
-        if (!owned) delete n;
-    }
+    stream->EveryObjectOwned();
     return 0;
 }

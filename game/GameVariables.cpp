@@ -72,21 +72,6 @@ const Run kSaveOrder[] = {
 // 37 runs: four tables of ten, DeathHandled, ReservedPair and 31 single values.
 static_assert(sizeof kSaveOrder / sizeof kSaveOrder[0] == 37);
 
-// Block positions (0-based) of the values the game uses as indices or counts.
-constexpr int kWaveAt = 43;
-constexpr int kMonsterAnimationAt = 56;
-constexpr int kDeathHandledAt = 61;
-constexpr int kSlowTowerCountAt = 71;
-constexpr int kLeftNextMonsterAt = 74;
-constexpr int kRightNextMonsterAt = 75;
-constexpr int kLeftStockAt = 78;
-constexpr int kRightStockAt = 79;
-
-bool InRange(std::uint32_t bits, std::int32_t low, std::int32_t high) {
-    const std::int32_t v = static_cast<std::int32_t>(bits);
-    return v >= low && v <= high;
-}
-
 void SetSurvivalTables(float step) {
     for (int k = 0; k < 10; ++k) {
         SurvivalMaxHp[k] = 50.0f + step * static_cast<float>(k);
@@ -186,22 +171,6 @@ void CopyBlockToGameVariables(const std::uint32_t (&block)[kGameVariableCount]) 
     }
 }
 
-bool IsGameVariableBlockValid(const std::uint32_t (&block)[kGameVariableCount]) {
-    // The wave picks its row of the wave tables; the monster animation is an
-    // animation of the thirty the monster graphics hold; the death flags are
-    // 0 or 1; the slow-tower count chooses among seven names; the next
-    // monster names one of ten sprites (0: none left); a stock counts the
-    // ten monsters of a pool.
-    if (!InRange(block[kWaveAt], 1, 10)) return false;
-    if (!InRange(block[kMonsterAnimationAt], 0, 29)) return false;
-    for (int k = 0; k < 10; ++k)
-        if (!InRange(block[kDeathHandledAt + k], 0, 1)) return false;
-    if (!InRange(block[kSlowTowerCountAt], 0, 7)) return false;
-    if (!InRange(block[kLeftNextMonsterAt], 0, 10) || !InRange(block[kRightNextMonsterAt], 0, 10)) return false;
-    if (!InRange(block[kLeftStockAt], 0, 10) || !InRange(block[kRightStockAt], 0, 10)) return false;
-    return true;
-}
-
 void SaveGameVariables(Stream& stream) {
     std::uint32_t block[kGameVariableCount];
     CopyGameVariablesToBlock(block);
@@ -216,9 +185,7 @@ void LoadGameVariables(Stream& stream) {
             return;
         }
     }
-    if (!IsGameVariableBlockValid(block)) {
-        stream.MarkFailed();
-        return;
-    }
+    // Every value the game can hold is taken: those that index a table are
+    // checked where they index it.
     CopyBlockToGameVariables(block);
 }

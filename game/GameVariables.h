@@ -63,12 +63,12 @@ void ResetGameVariables(GameReset variant, std::int32_t currentLevelIndex);
 
 // The game-variable block: 83 little-endian u32 values in save order.
 void SaveGameVariables(Stream& stream);
-// Reads a whole block and takes it only when it is complete and every value
-// that serves as an index or a count lies in its range; otherwise nothing
-// changes and the stream is marked failed, so that the load is refused.
+// Reads a whole block and takes it when it is complete; otherwise nothing
+// changes and the stream is marked failed, so that the load is refused. Any
+// value the game can hold is taken (a survival look past the tenth, a stock
+// below 0): a value that indexes a table is checked where it does.
 void LoadGameVariables(Stream& stream);
 
-// The 83 values as the block holds them, and the check a loaded block passes.
+// The 83 values as the block holds them.
 void CopyGameVariablesToBlock(std::uint32_t (&block)[kGameVariableCount]);
 void CopyBlockToGameVariables(const std::uint32_t (&block)[kGameVariableCount]);
-bool IsGameVariableBlockValid(const std::uint32_t (&block)[kGameVariableCount]);

@@ -145,15 +145,6 @@ void Behavior::Load(Stream& stream) {
 
     std::vector<std::unique_ptr<Bnode>> loaded;
     std::vector<std::int32_t> loadedMaps[3];
-    // What this load read and then drops leaves the stream's list of objects.
-    struct Forget {
-        Stream& stream;
-        std::vector<std::unique_ptr<Bnode>>& entries;
-        ~Forget() {
-            for (const auto& e : entries)
-                if (e->traverser) e->traverser->ForgetIn(stream);
-        }
-    } forget{stream, loaded};
     // An entry is at least its number.
     const std::uint32_t count = stream.ReadCount(4);
     for (std::uint32_t i = 0; i < count && !stream.Failed(); ++i) {

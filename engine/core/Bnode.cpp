@@ -1,7 +1,5 @@
 #include "engine/core/Bnode.h"
 
-#include <typeinfo>
-
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/StateMachineTraverser.h"
 #include "engine/core/Stream.h"
@@ -76,13 +74,10 @@ void Bnode::Load(Stream& stream) {
     kind = k;
     if (kind == kFunction) function = GetBehaviorFunction(number);
     if (kind == kStateMachine) {
+        // A plain traverser, not a path traverser.
         StateMachineTraverser* loaded = nullptr;
-        if (!stream.ReadNewObjectAs(&loaded)) return;
-        if (!loaded || typeid(*loaded) != typeid(StateMachineTraverser)) {
-            if (loaded) loaded->ForgetIn(stream);
-            delete loaded;
-            return stream.MarkFailed();
-        }
+        if (!stream.ReadObject(&loaded, Stream::kOwned, "StateMachineTraverser")) return;
+        if (!loaded) return stream.MarkFailed();
         traverser = loaded;
     }
     if (kind == kTimer) timer.Load(stream);

@@ -116,18 +116,4 @@ void NodeList::Save(Stream& stream) const {
     for (node* n = Last(); n != sentinel_; n = n->prev) stream.WriteObject(n);
 }
 
-void NodeList::Load(Stream& stream) {
-    // Every element takes at least the 4 bytes of its reference.
-    const std::uint32_t n = stream.ReadCount(4);
-    for (std::uint32_t i = 0; i < n && !stream.Failed(); ++i) {
-        node* element = stream.ReadObject();
-        if (!element) continue;
-        // A back-reference to an object that already sits in a list cannot
-        // be linked twice: the data is corrupt.
-        if (element->next || element->prev || element == this || !stream.ClaimObject(element)) {
-            stream.MarkFailed();
-            break;
-        }
-        PushFront(element);
-    }
-}
+void NodeList::Load(Stream& stream) { LoadListOf<node>(*this, stream); }

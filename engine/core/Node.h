@@ -75,23 +75,17 @@ private:
 
 #include "engine/core/Stream.h"
 
-// Loads a list whose elements must all be of class T: an element of another
-// class fails the stream (and is freed), so a file cannot put, say, a map
-// into a list of sprites.
+// Loads a list whose elements must all be of class T (and, with className,
+// of exactly that registered class): an element of another class fails the
+// stream, so a file cannot put, say, a map into a list of sprites. The list
+// owns what it took, also when the stream failed part-way.
 template <class T>
-void LoadListOf(NodeList& list, Stream& stream) {
+void LoadListOf(NodeList& list, Stream& stream, const char* className = nullptr) {
+    // Every element takes at least the 4 bytes of its reference.
     const std::uint32_t n = stream.ReadCount(4);
     for (std::uint32_t i = 0; i < n && !stream.Failed(); ++i) {
         T* element = nullptr;
-        const bool complete = stream.ReadObjectAs(&element);
-        if (!element) continue;
-        if (element->next || element->prev || !stream.ClaimObject(element)) {
-            stream.MarkFailed();
-            break;
-        }
-        // An element whose own data failed was made by this read: the list
-        // takes it, so that it is freed with the list.
-        list.PushFront(element);
-        if (!complete) break;
+        if (!stream.ReadObject(&element, Stream::kOwned, className)) break;
+        if (element) list.PushFront(element);
     }
 }

@@ -1,6 +1,7 @@
 // Object references on a Stream: u32 0 for none; else the class name in a
 // 32-byte zero-padded field and a u32 identifier unique within the stream,
 // followed by the object's own data the first time it is written.
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/ClassRegistry.h"
@@ -14,23 +15,22 @@ void Stream::WriteObject(const node* object) {
     char name[32] = {};
     const char* className = object->GetClassName();
     std::strncpy(name, className ? className : "", 31);
-    for (const auto& [id, known] : objects_) {
-        if (known == object) {
+    for (const TableEntry& known : objects_) {
+        if (known.object == object) {
             WriteBytes(name, 32);
-            WriteU32(id);
+            WriteU32(known.id);
             return;
         }
     }
     ++lastId_;
-    objects_.emplace_back(lastId_, object);
+    objects_.push_back({lastId_, object, false, false});
     WriteBytes(name, 32);
     WriteU32(lastId_);
     // In the table before its data: a cycle back to it is a back-reference.
     object->Save(*this);
 }
 
-node* Stream::ReadObject() {
-    lastReadMade_ = false;
+node* Stream::ReadTableEntry(std::size_t* entry) {
     if (failed_) return nullptr;
     const std::uint32_t start = Tell();
     std::uint32_t head = 0;
@@ -40,15 +40,31 @@ node* Stream::ReadObject() {
     char name[33] = {};
     std::uint32_t id = 0;
     if (!ReadBytes(name, 32) || !ReadU32(&id)) return nullptr;
-    // The field need not hold a terminator; name[32] stays 0. A name that
-    // fills all 32 bytes belongs to no class.
-    if (std::memchr(name, 0, 32) == nullptr) {
+    // A name that fills all 32 bytes belongs to no class; after the name the
+    // field holds zeros, as written (so a reference reads back as it stands).
+    const char* end = static_cast<const char*>(std::memchr(name, 0, 32));
+    if (!end || std::any_of(end, static_cast<const char*>(name + 32), [](char c) { return c != 0; })) {
         failed_ = true;
         return nullptr;
     }
-    for (const auto& [known, object] : objects_)
-        if (known == id) return const_cast<node*>(object);
+    for (std::size_t i = 0; i < objects_.size(); ++i)
+        if (objects_[i].id == id) {
+            // A back-reference names the class of the object it points back to.
+            const char* actual = objects_[i].object->GetClassName();
+            if (std::strcmp(name, actual ? actual : "") != 0) {
+                failed_ = true;
+                return nullptr;
+            }
+            *entry = i;
+            return const_cast<node*>(objects_[i].object);
+        }
 
+    // Identifiers are given 1, 2, 3 ... in the order objects are first
+    // written: a new object bears the next one.
+    if (id != objects_.size() + 1) {
+        failed_ = true;
+        return nullptr;
+    }
     node* object = CreateObjectByClassName(name);
     if (!object) {
         // Its data cannot be skipped without its class: the rest is unreadable.
@@ -60,76 +76,54 @@ node* Stream::ReadObject() {
         failed_ = true;
         return nullptr;
     }
-    objects_.emplace_back(id, object);
+    // In the table before its data, as when written. From here the stream
+    // holds the object until an owner takes it.
+    const std::size_t at = objects_.size();
+    objects_.push_back({id, object, false, true});
     ++depth_;
     object->Load(*this);
     --depth_;
-    lastReadMade_ = true;
+    objects_[at].loading = false;
+    *entry = at;
     return object;
 }
 
-void Stream::DiscardMismatch(node* n, std::size_t tableBefore) {
-    failed_ = true;
-    // Objects this read created are not reachable by anyone: the mismatched
-    // object owns whatever it loaded, so deleting it frees those too.
-    if (objects_.size() > tableBefore && objects_[tableBefore].second == n) {
-        objects_.resize(tableBefore);
-        delete n;
-    }
-}
-
-node* Stream::ReadObjectOfClass(const char* className, bool (*keep)(const node*), node** kept) {
-    if (kept) *kept = nullptr;
-    const std::size_t tableBefore = objects_.size();
-    node* n = ReadObject();
-    if (!n) return nullptr;
-    const char* name = n->GetClassName();
-    if (failed_ || !className || !name || std::strcmp(name, className) != 0) {
-        failed_ = true;
-        const bool made = objects_.size() > tableBefore && objects_[tableBefore].second == n;
-        if (made && !(keep && keep(n)))
-            DiscardMismatch(n, tableBefore);
-        else if (made && kept)
-            *kept = n;
-        return nullptr;
-    }
-    return n;
-}
-
-bool Stream::ReadObjectChecked(node** out, const char* className, bool fresh) {
+bool Stream::ReadReference(node** out, Ownership ownership, const char* className, bool (*fits)(const node*)) {
     *out = nullptr;
-    const std::size_t tableBefore = objects_.size();
-    node* n = ReadObject();
+    std::size_t entry = 0;
+    node* n = ReadTableEntry(&entry);
     if (!n) return !failed_;
-    const bool madeHere = objects_.size() > tableBefore && objects_[tableBefore].second == n;
     const char* actual = n->GetClassName();
-    const bool classOk = !className || (actual && std::strcmp(actual, className) == 0);
-    if (classOk && !failed_ && (madeHere || !fresh) && (!fresh || ClaimObject(n))) {
-        *out = n;
-        return true;
+    const bool classOk = (!className || (actual && std::strcmp(actual, className) == 0)) && (!fits || fits(n));
+    // What does not fit is left to the stream (an object this read made is
+    // deleted with it), never to the caller.
+    const TableEntry& e = objects_[entry];
+    if (failed_ || !classOk || (ownership == kOwned && (e.owned || e.loading))) {
+        failed_ = true;
+        return false;
     }
-    DiscardMismatch(n, tableBefore);
-    return false;
+    if (ownership == kOwned) objects_[entry].owned = true;
+    *out = n;
+    return true;
 }
 
-node* Stream::ReadBorrowedObject() {
-    const std::size_t tableBefore = objects_.size();
-    node* n = ReadObject();
-    if (n && objects_.size() > tableBefore && objects_[tableBefore].second == n) {
-        objects_.resize(tableBefore);
-        delete n;
-        return nullptr;
-    }
-    return n;
-}
-
-bool Stream::ClaimObject(const node* object) {
-    if (!object) return true;
-    for (const node* c : claimed_)
-        if (c == object) {
+bool Stream::EveryObjectOwned() {
+    if (!reading_) return true;
+    for (const TableEntry& e : objects_)
+        if (!e.owned) {
             failed_ = true;
             return false;
         }
-    claimed_.push_back(object);
     return true;
+}
+
+void Stream::DeleteUnowned() {
+    if (!reading_) return;
+    // Only objects no owner took are touched: an owned one may be gone with
+    // its owner already.
+    std::vector<const node*> unowned;
+    for (const TableEntry& e : objects_)
+        if (!e.owned) unowned.push_back(e.object);
+    objects_.clear();
+    for (const node* n : unowned) delete n;
 }

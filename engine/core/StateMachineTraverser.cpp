@@ -1,7 +1,5 @@
 #include "engine/core/StateMachineTraverser.h"
 
-#include <typeinfo>
-
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/StateMachine.h"
 #include "engine/core/Stream.h"
@@ -108,10 +106,6 @@ std::int32_t StateMachineTraverser::FindMachineIndex(const StateMachine* m) {
     return -1;
 }
 
-void StateMachineTraverser::ForgetIn(Stream& stream) const {
-    for (const StateMachineTraverser* t = this; t; t = t->nested) stream.ForgetObject(t);
-}
-
 void StateMachineTraverser::Save(Stream& stream) const {
     stream.WriteI32(FindMachineIndex(machine));
     stream.WriteU32(static_cast<std::uint32_t>(currentState));
@@ -141,15 +135,11 @@ void StateMachineTraverser::Load(Stream& stream) {
     entered = enteredValue;
     firstStep = first ? 1 : 0;
 
-    StateMachineTraverser* loaded = nullptr;
-    if (!stream.ReadNewObjectAs(&loaded)) return;
-    if (!loaded) return;
     // Only a plain traverser on the current state's own nested machine fits.
-    const State* current = machine ? machine->GetState(currentState) : nullptr;
-    if (typeid(*loaded) != typeid(StateMachineTraverser) || !current || current->nested != loaded->machine) {
-        loaded->ForgetIn(stream);
-        delete loaded;
-        return stream.MarkFailed();
-    }
+    StateMachineTraverser* loaded = nullptr;
+    if (!stream.ReadObject(&loaded, Stream::kOwned, "StateMachineTraverser")) return;
+    if (!loaded) return;
     nested = loaded;
+    const State* current = machine ? machine->GetState(currentState) : nullptr;
+    if (!current || current->nested != loaded->machine) stream.MarkFailed();
 }

@@ -41,9 +41,6 @@ public:
     std::uint32_t GetEntered() const { return entered; }
     bool IsFirstStep() const { return firstStep != 0; }
     const StateMachineTraverser* GetNested() const { return nested; }
-    // Removes this traverser and its nested ones from a stream's objects
-    // read, before they are deleted.
-    void ForgetIn(Stream& stream) const;
 
 protected:
     // The index of a machine in StateMachineTable, -1 when it is not there.

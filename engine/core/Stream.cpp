@@ -31,6 +31,13 @@ std::unique_ptr<Stream> Stream::FromMemory(const void* data, std::uint32_t size)
     return s;
 }
 
+std::unique_ptr<Stream> Stream::ToMemory() {
+    std::unique_ptr<Stream> s(new Stream());
+    s->reading_ = false;
+    s->memoryWriter_ = true;
+    return s;
+}
+
 bool Stream::Open(const char* name, int writing) {
     if (!name) return false;
     if (!writing) {
@@ -44,6 +51,8 @@ bool Stream::Open(const char* name, int writing) {
         }
     }
     const std::string path = platform::ResolvePath(name, writing != 0);
+    // A folder or a device in place of a file is no file to read.
+    if (!writing && !platform::IsRegularFile(path)) return false;
     file_ = std::fopen(path.c_str(), writing ? "wb" : "rb");
     if (!file_) return false;
     reading_ = !writing;
@@ -58,7 +67,10 @@ bool Stream::Open(const char* name, int writing) {
     return true;
 }
 
-Stream::~Stream() { Close(); }
+Stream::~Stream() {
+    Close();
+    DeleteUnowned();
+}
 
 bool Stream::Close() {
     if (file_) {
@@ -104,14 +116,20 @@ bool Stream::ReadBytes(void* data, std::int32_t count) {
     }
     if (resource_) return ReadAvailable(data, n) == n;
     // Read through a scratch buffer so that a short file read leaves the
-    // destination untouched.
-    std::vector<std::uint8_t> scratch(n);
-    const std::uint32_t got = ReadAvailable(scratch.data(), n);
+    // destination untouched; the many small reads of a record need no heap.
+    std::uint8_t small[64];
+    std::vector<std::uint8_t> large;
+    std::uint8_t* scratch = small;
+    if (n > sizeof small) {
+        large.resize(n);
+        scratch = large.data();
+    }
+    const std::uint32_t got = ReadAvailable(scratch, n);
     if (got != n) {
         failed_ = true;
         return false;
     }
-    std::memcpy(data, scratch.data(), n);
+    std::memcpy(data, scratch, n);
     return true;
 }
 
@@ -202,6 +220,18 @@ std::uint32_t Stream::ReadCount(std::uint32_t minBytesPerItem) {
 
 void Stream::WriteBytes(const void* data, std::int32_t count) {
     if (count <= 0) return;
+    if (memoryWriter_) {
+        const std::size_t end = static_cast<std::size_t>(position_) + static_cast<std::size_t>(count);
+        if (end > 0xFFFFFFFFu) {
+            writeFailed_ = true;
+            return;
+        }
+        if (end > owned_.size()) owned_.resize(end);
+        std::memcpy(owned_.data() + position_, data, static_cast<std::size_t>(count));
+        position_ = static_cast<std::uint32_t>(end);
+        if (position_ > size_) size_ = position_;
+        return;
+    }
     if (reading_ || !file_) {
         writeFailed_ = true;
         return;

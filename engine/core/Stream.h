@@ -32,6 +32,9 @@ public:
     static std::unique_ptr<Stream> TryOpen(const char* name, int writing);
     // A read stream over bytes in memory (copied), as if they were a resource.
     static std::unique_ptr<Stream> FromMemory(const void* data, std::uint32_t size);
+    // A write stream into memory; what it holds is Written().
+    static std::unique_ptr<Stream> ToMemory();
+    const std::vector<std::uint8_t>& Written() const { return owned_; }
 
     bool IsReading() const { return reading_; }
     bool IsResource() const { return resource_; }
@@ -83,100 +86,37 @@ public:
 
     // Object references (the object model): see ObjectReference.cpp.
     void WriteObject(const node* object);
-    // Reads a reference that must be null or of the named class (any class
-    // when className is null). With fresh set, a back-reference to an object
-    // read earlier fails too: the caller is to own the object. On failure
-    // *out is null and an object this read made is deleted.
-    bool ReadObjectChecked(node** out, const char* className, bool fresh);
-    node* ReadObject();
-    bool ReadObject(node** out) {
-        *out = ReadObject();
-        return !failed_;
-    }
-    // Reads a reference that must be of class T (or null). An object of
-    // another class, or one whose data failed to load, fails the read; an
-    // object made by this read is then deleted.
+
+    // Reading a reference, in one form. Every object a stream makes has at
+    // most one owner: the list or object that deletes it. An owner reads its
+    // objects kOwned; a pointer to an object some other owner holds (a
+    // sprite's map, an alarm's sprite) is read kBorrowed. An object may be
+    // met first where it is only borrowed and be taken later by its owner,
+    // but a second owner of one object fails the stream, so no file can make
+    // two owners delete one object. Nor can an object own one whose data is
+    // still being read around it (itself, or what it is part of).
+    enum Ownership { kOwned, kBorrowed };
+
+    // Reads one reference of class T (and, with className, of exactly that
+    // registered class); null is fine. True when the reference was read and
+    // fits: *out is then the object (or null), and with kOwned the caller
+    // owns it. Otherwise the stream is marked failed and *out is null: an
+    // object of another class, one whose own data failed to load, and one
+    // taken by an owner before are not handed out.
     template <class T>
-    bool ReadObjectAs(T** out) {
+    bool ReadObject(T** out, Ownership ownership, const char* className = nullptr) {
         static_assert(std::is_base_of_v<node, T>);
-        *out = nullptr;
-        std::size_t tableBefore = objects_.size();
-        node* n = ReadObject();
-        if (!n) return !failed_;
-        // An object whose own data failed is as unusable as one of another
-        // class: neither is handed out, and one made by this read is freed.
-        T* t = dynamic_cast<T*>(n);
-        if (t && !failed_) {
-            *out = t;
-            return true;
-        }
-        DiscardMismatch(n, tableBefore);
-        return false;
+        node* n = nullptr;
+        const bool ok = ReadReference(&n, ownership, className, std::is_same_v<T, node> ? nullptr : &IsA<T>);
+        *out = n ? dynamic_cast<T*>(n) : nullptr;
+        return ok;
     }
 
-    // Reads a reference to an object that the caller will own: null, or an
-    // object of class T made by this read. A back-reference to an object read
-    // earlier fails the read (it has an owner already), as does another class.
-    // On failure *out is null and an object the read made is deleted.
-    template <class T>
-    bool ReadNewObjectAs(T** out) {
-        static_assert(std::is_base_of_v<node, T>);
-        *out = nullptr;
-        std::size_t tableBefore = objects_.size();
-        node* n = ReadObject();
-        if (!n) return !failed_;
-        if (objects_.size() <= tableBefore || objects_[tableBefore].second != n) {
-            failed_ = true;
-            return false;
-        }
-        T* t = dynamic_cast<T*>(n);
-        if (t && !failed_ && ClaimObject(t)) {
-            *out = t;
-            return true;
-        }
-        // A failed load or another class: nobody else can hold it yet.
-        DiscardMismatch(n, tableBefore);
-        return false;
-    }
-    // A reference the reader does not own (a pointer to an object that some
-    // other record owns): a back-reference gives that object; a first
-    // occurrence, which no owner could claim later, is read, deleted and gives
-    // null.
-    node* ReadBorrowedObject();
-
-    // Ownership within one stream: an object may be met first where it is
-    // only referred to and be taken later by its owner (a list, a parent),
-    // but it can have one owner only. Owners claim what they take; a second
-    // claim of the same object marks the stream failed and answers false, so
-    // no file can make two owners delete one object.
-    bool ClaimObject(const node* object);
-    // Whether the last ReadObject made its object (rather than answering null
-    // or an object met before in this stream).
-    bool LastReadMadeObject() const { return lastReadMade_; }
-    // Reads a reference to an object of the named class (or null); a back-
-    // reference is fine. Another class fails the read, and an object made by
-    // this read is deleted together with everything the read made, unless
-    // `keep` says otherwise (the caller then finds it among ObjectsRead).
-    // `kept` receives an object kept that way.
-    node* ReadObjectOfClass(const char* className, bool (*keep)(const node*) = nullptr, node** kept = nullptr);
-
-    // The objects this stream has made while reading, in the order made. A
-    // loader that deletes an object it read calls ForgetObject first, so the
-    // list never holds a deleted object (a reader can then find the objects
-    // that ended up with no owner).
-    std::vector<node*> ObjectsRead() const {
-        std::vector<node*> out;
-        if (reading_)
-            for (const auto& entry : objects_) out.push_back(const_cast<node*>(entry.second));
-        return out;
-    }
-    void ForgetObject(const node* object) {
-        for (std::size_t i = 0; i < objects_.size(); ++i)
-            if (objects_[i].second == object) {
-                objects_.erase(objects_.begin() + static_cast<std::ptrdiff_t>(i));
-                return;
-            }
-    }
+    // The end of a record: true when every object this stream made has an
+    // owner. Otherwise the stream is marked failed, since a borrowed pointer
+    // would outlive the object it names. Objects that no owner took are
+    // deleted with the stream, whether the reading succeeded or not.
+    bool EveryObjectOwned();
 
     // Deepest nesting of objects being read inside one another.
     static constexpr int kMaxObjectDepth = 64;
@@ -184,15 +124,32 @@ public:
 private:
     Stream();
     bool Open(const char* name, int writing);
-    void DiscardMismatch(node* n, std::size_t tableBefore);
+    template <class T>
+    static bool IsA(const node* n) {
+        return dynamic_cast<const T*>(n) != nullptr;
+    }
+    bool ReadReference(node** out, Ownership ownership, const char* className, bool (*fits)(const node*));
+    // The reference itself: null, an object met before, or a new object
+    // made and loaded (its table entry is *entry).
+    node* ReadTableEntry(std::size_t* entry);
+    // Deletes the objects read that no owner took.
+    void DeleteUnowned();
+
+    // Written or read objects by identifier; when reading, whether an owner
+    // took the object and whether its own data is being read.
+    struct TableEntry {
+        std::uint32_t id;
+        const node* object;
+        bool owned;
+        bool loading;
+    };
 
     std::FILE* file_ = nullptr;
     bool reading_ = true;
-    std::vector<std::pair<std::uint32_t, const node*>> objects_;
+    std::vector<TableEntry> objects_;
     std::uint32_t lastId_ = 0;
-    std::vector<const node*> claimed_;
-    bool lastReadMade_ = false;
     bool resource_ = false;
+    bool memoryWriter_ = false;
     const std::uint8_t* base_ = nullptr;
     std::vector<std::uint8_t> owned_;
     std::uint32_t position_ = 0;

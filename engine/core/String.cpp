@@ -113,6 +113,9 @@ void String::Load(Stream& stream) {
     if (Length() < take) Replace(NewBuffer(take));
     const std::uint32_t got = stream.ReadAvailable(buffer_, take);
     buffer_[got] = 0;
+    // A text ends at its first zero byte: one inside the count could not be
+    // written back as it was read.
+    if (std::memchr(buffer_, 0, got)) stream.MarkFailed();
 }
 
 bool GetCurrentDirectoryString(String& out) {

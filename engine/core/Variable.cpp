@@ -22,6 +22,9 @@ KEL_DEFINE_CLASS(Variable, "Variable")
 
 namespace {
 
+// Longer than any text a frame could show: no text file.
+constexpr std::size_t kMaxTextFileBytes = 4u << 20;
+
 char* Duplicate(const char* s, std::size_t n) {
     char* copy = new char[n + 1];
     std::memcpy(copy, s, n);
@@ -44,9 +47,17 @@ void WriteNameField(Stream& stream, const char* name) {
     if (name) std::strncpy(field, name, 31);
     stream.WriteBytes(field, 32);
 }
+// A name of at most 31 characters, zero-padded, as written: anything else
+// could not be written back as read and fails the stream.
 bool ReadNameField(Stream& stream, char (&out)[33]) {
     std::memset(out, 0, sizeof out);
-    return stream.ReadBytes(out, 32);
+    if (!stream.ReadBytes(out, 32)) return false;
+    const std::size_t length = std::strlen(out);
+    if (length > 31 || std::any_of(out + length, out + 32, [](char c) { return c != 0; })) {
+        stream.MarkFailed();
+        return false;
+    }
+    return true;
 }
 
 void ReadU32Into(Stream& s, std::uint32_t* v) { s.ReadU32(v); }
@@ -83,6 +94,7 @@ void Variable::InitDefaults() {
     paused = 0;
     std::memset(valueText, 0, sizeof valueText);
     map = nullptr;
+    mapName.Clear();
     reserved1 = 0;
     worldCoordinates = 0;
     displayEnabled = 1;
@@ -129,6 +141,7 @@ void Variable::InitDefaults() {
     effectPeriod = effectCountdown = effectSteps = effectStepsLeft = 0;
     revealed = pageChars = linesRevealed = 0;
     typingSound = nullptr;
+    typingSoundName.Clear();
     pending = nullptr;
     allDecoded = 0;
     userDataClass = -1;
@@ -201,6 +214,7 @@ void Variable::CopyFrom(const Variable& other) {
         if (other.fullText) fullText = Duplicate(other.fullText);
     }
     if (other.map) map = other.map;
+    mapName = other.mapName;
     name = other.name;
 
     SetUserData(nullptr);
@@ -243,6 +257,7 @@ void Variable::CopyFrom(const Variable& other) {
     pageChars = other.pageChars;
     linesRevealed = other.linesRevealed;
     typingSound = other.typingSound;
+    typingSoundName = other.typingSoundName;
     horizontalScroll = other.horizontalScroll;
     verticalScroll = other.verticalScroll;
     horizontalScrollStep = other.horizontalScrollStep;
@@ -385,14 +400,16 @@ const char* Variable::ValueToText() {
 bool Variable::LoadTextFile(const char* fileName) {
     if (!fileName) return false;
     // Relative to the current directory; folder separators and letter case
-    // are matched as for every content path (ResolvePath).
-    std::FILE* f = std::fopen(platform::ResolvePath(fileName).c_str(), "rb");
-    if (!f) return false;
+    // are matched as for every content path (ResolvePath). Only a regular
+    // file of a text's size: a folder, a device or a huge file of that name
+    // is no text.
+    const auto bytes = platform::ReadFileBytes(platform::ResolvePath(fileName), kMaxTextFileBytes);
+    if (!bytes) return false;
     // Text mode: a carriage return before a line feed is dropped; a tab becomes 16 spaces.
     std::string out;
-    int c = 0, previous = -1;
+    int previous = -1;
     bool any = false;
-    while ((c = std::fgetc(f)) != EOF) {
+    for (const std::uint8_t c : *bytes) {
         any = true;
         if (previous == '\r' && c != '\n') out.push_back('\r');
         previous = c;
@@ -403,7 +420,6 @@ bool Variable::LoadTextFile(const char* fileName) {
             out.push_back(static_cast<char>(c));
     }
     if (previous == '\r') out.push_back('\r');
-    std::fclose(f);
     if (!any) return false;
     // The text ends at its first zero byte, as a C string would.
     out.resize(std::strlen(out.c_str()));
@@ -470,9 +486,9 @@ void Variable::Save(Stream& s) const {
     s.WriteU8(paused);
     s.WriteU32(reserved1);
     s.WriteBytes(valueText, 50);
-    if (map) {
+    if (map || !mapName.IsEmpty()) {
         s.WriteU8(1);
-        WriteNameField(s, GetTextWorld().MapName(map));
+        WriteNameField(s, map ? GetTextWorld().MapName(map) : mapName.c_str());
     } else {
         s.WriteU8(0);
     }
@@ -533,9 +549,9 @@ void Variable::Save(Stream& s) const {
     s.WriteI32(effectSteps);
     s.WriteI32(effectStepsLeft);
     s.WriteI32(linesRevealed);
-    if (typingSound) {
+    if (typingSound || !typingSoundName.IsEmpty()) {
         s.WriteU8(1);
-        WriteNameField(s, Audio().SoundName(typingSound));
+        WriteNameField(s, typingSound ? Audio().SoundName(typingSound) : typingSoundName.c_str());
     } else {
         s.WriteU8(0);
     }
@@ -552,7 +568,6 @@ void Variable::Save(Stream& s) const {
 void Variable::Load(Stream& s) {
     behavior.Load(s);
     name.Load(s);
-    if (name.Equals("FPS")) name = "FPS_COPY";
 
     std::uint32_t kind = valueKind;
     s.ReadU32(&kind);
@@ -567,7 +582,7 @@ void Variable::Load(Stream& s) {
         number = 0.0;
         s.ReadDouble(&number);
     } else if (kind == kObjectValue) {
-        object = s.ReadBorrowedObject();
+        s.ReadObject(&object, Stream::kBorrowed);
     } else {
         const std::uint32_t n = s.ReadCount(1);
         string = nullptr;
@@ -580,14 +595,20 @@ void Variable::Load(Stream& s) {
     s.ReadU8(&paused);
     ReadU32Into(s, &reserved1);
     s.ReadBytes(valueText, 50);
+    // The buffer ends in its terminator, as every formatting leaves it.
+    if (valueText[49] != 0) s.MarkFailed();
     valueText[49] = 0;
 
     std::uint8_t hasMap = 0;
     s.ReadU8(&hasMap);
     map = nullptr;
+    mapName.Clear();
     if (hasMap) {
-        char mapName[33];
-        if (ReadNameField(s, mapName)) map = GetTextWorld().FindMapByName(mapName);
+        // A map the level lacks leaves the text without one; its name stays
+        // for the text's next save.
+        char field[33];
+        if (ReadNameField(s, field)) map = GetTextWorld().FindMapByName(field);
+        if (!map) mapName = field;
     }
     s.ReadU8(&worldCoordinates);
     s.ReadU8(&displayEnabled);
@@ -626,16 +647,23 @@ void Variable::Load(Stream& s) {
     ReadI32Into(s, &arrowInsetY);
     ReadU32Into(s, &textLength);
 
+    // The formatting below writes into valueText; the record's bytes stand.
+    char loadedValueText[sizeof valueText];
+    std::memcpy(loadedValueText, valueText, sizeof valueText);
     std::uint8_t hasFullText = 0;
     s.ReadU8(&hasFullText);
     ReplaceFullText(hasFullText ? Duplicate(ValueToText()) : nullptr);
     ReadI32Into(s, &revealed);
     ReadI32Into(s, &pageChars);
     // The lengths and counts of the record are checked against the text that
-    // the value gives: a record cannot make the text reach past its end.
+    // the value gives: a record cannot make the text reach past its end, nor
+    // hold a length other than its text's (it would not save back as read).
     {
         const char* value = fullText ? fullText : ValueToText();
         const std::int32_t length = static_cast<std::int32_t>(std::strlen(value));
+        const std::uint32_t derivedLength = textLength != 0 || fullText ? static_cast<std::uint32_t>(length) : 0u;
+        if (revealed < 0 || revealed > length || pageChars < 0 || pageChars > length || textLength != derivedLength)
+            s.MarkFailed();
         if (revealed < 0) revealed = 0;
         if (revealed > length) revealed = length;
         if (pageChars < 0) pageChars = 0;
@@ -649,6 +677,7 @@ void Variable::Load(Stream& s) {
         }
         if (textLength != 0 || fullText) textLength = static_cast<std::uint32_t>(length);
     }
+    std::memcpy(valueText, loadedValueText, sizeof valueText);
     ReadU32Into(s, &displayType);
     ReadU32Into(s, &effect);
     ReadU32Into(s, &scrollRightKey);
@@ -671,17 +700,17 @@ void Variable::Load(Stream& s) {
     std::uint8_t hasSound = 0;
     s.ReadU8(&hasSound);
     typingSound = nullptr;
+    typingSoundName.Clear();
     if (hasSound) {
+        // Not looked up now: the running level's sounds are not this record's.
         char soundName[33];
-        if (ReadNameField(s, soundName)) typingSound = Audio().FindSoundByName(soundName);
+        if (ReadNameField(s, soundName)) typingSoundName = soundName;
     }
     FreePending();
     if ((effect == RandomDecoding || effect == SequentialDecoding) && fullText) BuildPendingList();
 
     s.ReadU8(&allDecoded);
     if (map) GetTextWorld().AddMapText(map, this);
-    FillFontDescription();
-    RebuildFont();
 
     s.ReadU8(&reserved2);
     s.ReadU8(&effectFinished);
@@ -690,7 +719,10 @@ void Variable::Load(Stream& s) {
     ReadI32Into(s, &pen);
     ReadI32Into(s, &userDataClass);
     node* data = nullptr;
-    s.ReadNewObjectAs(&data);
+    s.ReadObject(&data, Stream::kOwned);
     SetUserData(data);
-    RebuildFont();
+    // The font from the loaded fields, once they are all read, for a text
+    // that is drawn (a plain value has none, as when it was made); a record
+    // that failed is thrown away whole and needs none.
+    if (!s.Failed() && displayType <= HVScrolling) RebuildFont();
 }

@@ -177,6 +177,9 @@ public:
     std::uint8_t paused = 0;
     char valueText[50] = {};
     Map* map = nullptr;
+    // The name of a map a loaded record named and the level lacks, kept for
+    // the text's next save.
+    String mapName;
     std::uint32_t reserved1 = 0;
     std::uint8_t worldCoordinates = 0;
     String name;
@@ -248,6 +251,9 @@ public:
     std::int32_t pageChars = 0;
     std::int32_t linesRevealed = 0;
     node* typingSound = nullptr;
+    // A typing sound named by a loaded record: looked up in the level when it
+    // first plays, since the record's own sounds come after its texts.
+    String typingSoundName;
     std::int32_t* pending = nullptr;
     std::uint8_t allDecoded = 0;
     std::int32_t userDataClass = -1;

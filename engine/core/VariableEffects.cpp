@@ -47,10 +47,14 @@ void Variable::SetEffectTiming(std::int32_t period, std::int32_t steps) {
 }
 
 void Variable::SetTypingSound(const char* soundName) {
-    if (node* sound = Audio().FindSoundByName(soundName)) typingSound = sound;
+    if (node* sound = Audio().FindSoundByName(soundName)) {
+        typingSound = sound;
+        typingSoundName.Clear();
+    }
 }
 
 void Variable::PlayTypingSound() {
+    if (!typingSound && !typingSoundName.IsEmpty()) typingSound = Audio().FindSoundByName(typingSoundName.c_str());
     if (typingSound) Audio().PlaySound(typingSound);
 }
 

@@ -358,6 +358,7 @@ void Variable::SetMap(const char* mapName) {
     TextWorld& world = GetTextWorld();
     if (mapName) map = world.FindMapByName(mapName);
     if (!map) return;
+    this->mapName.Clear();
     const std::int64_t w = world.MapWidth(map), h = world.MapHeight(map);
     screenFrame = Rect{0, 0, Clamp32(w - 1), Clamp32(h - 1)};
     if (IsUnset(frame)) {

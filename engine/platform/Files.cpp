@@ -117,10 +117,33 @@ bool RenameFile(const std::string& fromEnginePath, const std::string& toEnginePa
     return std::rename(ResolvePath(fromEnginePath).c_str(), ResolvePath(toEnginePath, true).c_str()) == 0;
 }
 
+bool IsRegularFile(const std::string& hostPath) {
+    struct stat st {};
+    return ::stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& hostPath, std::size_t maxBytes) {
+    std::FILE* f = std::fopen(hostPath.c_str(), "rb");
+    if (!f) return std::nullopt;
+    struct stat st {};
+    std::optional<std::vector<std::uint8_t>> out;
+    if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+        static_cast<std::uint64_t>(st.st_size) <= maxBytes) {
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
+        if (std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size() && !std::ferror(f)) out = std::move(bytes);
+    }
+    std::fclose(f);
+    return out;
+}
+
 bool CopyFile(const std::string& fromEnginePath, const std::string& toEnginePath) {
-    std::FILE* in = std::fopen(ResolvePath(fromEnginePath).c_str(), "rb");
+    const std::string from = ResolvePath(fromEnginePath);
+    if (!IsRegularFile(from)) return false;
+    std::FILE* in = std::fopen(from.c_str(), "rb");
     if (!in) return false;
-    std::FILE* out = std::fopen(ResolvePath(toEnginePath, true).c_str(), "wb");
+    const std::string to = ResolvePath(toEnginePath, true);
+    const std::string temporary = to + ".tmp";
+    std::FILE* out = std::fopen(temporary.c_str(), "wb");
     if (!out) {
         std::fclose(in);
         return false;
@@ -136,8 +159,12 @@ bool CopyFile(const std::string& fromEnginePath, const std::string& toEnginePath
         }
     }
     std::fclose(in);
+    if (std::fflush(out) != 0 || ::fsync(::fileno(out)) != 0) ok = false;
     if (std::fclose(out) != 0) ok = false;
-    return ok;
+    // A copy cut short (a full disk) never takes the target's place.
+    if (ok && std::rename(temporary.c_str(), to.c_str()) == 0) return true;
+    std::remove(temporary.c_str());
+    return false;
 }
 
 std::optional<std::string> CurrentDirectory() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -28,8 +29,17 @@ bool RemoveFile(const std::string& enginePath);
 // Replaces `to` by `from` in one step (the way a finished temporary file takes
 // the place of the file it stands for); false when that failed.
 bool RenameFile(const std::string& fromEnginePath, const std::string& toEnginePath);
-// Copies a file over another; false when it could not be read or written whole.
+// Copies a file over another, through a temporary file that takes the
+// target's place only once it is written whole: false (and the target as it
+// was) when the source could not be read or the copy not written.
 bool CopyFile(const std::string& fromEnginePath, const std::string& toEnginePath);
+
+// The whole of a regular file at a host path; nullopt for a missing or
+// unreadable file, a folder, a device, or a file longer than maxBytes.
+// Never throws.
+std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& hostPath, std::size_t maxBytes);
+// Whether a host path names a regular file (not a folder or a device).
+bool IsRegularFile(const std::string& hostPath);
 
 // The process's current directory; nullopt when it cannot be had.
 std::optional<std::string> CurrentDirectory();

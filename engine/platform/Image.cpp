@@ -5,8 +5,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "engine/platform/Files.h"
@@ -22,6 +20,8 @@ std::uint32_t Le32(const std::uint8_t* p) {
 }
 
 constexpr std::int64_t kMaxDimension = 16384;
+// An image file larger than the largest picture it could hold is no image.
+constexpr std::size_t kMaxImageFileBytes = 16384u * 16384u * 4u + 4096u;
 
 int ShiftOf(std::uint32_t mask) {
     int s = 0;
@@ -126,13 +126,10 @@ std::optional<Surface> LoadBitmapImage(const std::string& name, const std::strin
     if (FindResource("BITMAP", name.c_str(), &r)) {
         if (auto s = DecodeBitmap(r.data, r.size)) return s;
     }
-    // A name that leads to a folder is no bitmap (reading one would throw).
-    if (!FileExists(folder + name)) return std::nullopt;
-    const std::string path = ResolvePath(folder + name);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    return DecodeBitmap(bytes.data(), bytes.size());
+    // A missing or unreadable file, or a folder of that name, is no bitmap.
+    const auto bytes = ReadFileBytes(ResolvePath(folder + name), kMaxImageFileBytes);
+    if (!bytes) return std::nullopt;
+    return DecodeBitmap(bytes->data(), bytes->size());
 }
 
 bool WriteBitmapFile(const Surface& surface, const std::string& hostPath) {
@@ -244,9 +241,9 @@ bool WriteJpeg(const Surface& surface, const std::string& hostPath, int quality)
 }
 
 std::optional<Surface> ReadJpeg(const std::string& hostPath) {
-    std::ifstream in(hostPath, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
+    const auto read = ReadFileBytes(hostPath, kMaxImageFileBytes);
+    if (!read) return std::nullopt;
+    std::vector<unsigned char> bytes = *read;
     tjhandle h = tjInitDecompress();
     if (!h) return std::nullopt;
     int w = 0, hgt = 0, sub = 0, cs = 0;

@@ -86,12 +86,12 @@ void Alarm::Load(Stream& s) {
     LoadListOf<CollisionShape>(shapes, s);
     // The sprite belongs to its display list; only a sprite may stand here.
     node* sprite = nullptr;
-    s.ReadObjectChecked(&sprite, "Sprite", false);
+    s.ReadObject(&sprite, Stream::kBorrowed, "Sprite");
     triggeringSprite = sprite;
     s.ReadU32(&triggerMode);
     s.ReadU8(&showShapes);
     s.ReadI32(&userDataClass);
     node* data = nullptr;
-    s.ReadObjectChecked(&data, nullptr, true);
+    s.ReadObject(&data, Stream::kOwned);
     SetUserData(data);
 }

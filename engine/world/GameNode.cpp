@@ -1,6 +1,5 @@
 #include "engine/world/GameNode.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "engine/core/EngineGlobals.h"
@@ -10,6 +9,7 @@
 #include "engine/platform/Clock.h"
 #include "engine/world/KelGame.h"
 #include "engine/world/LevelHooks.h"
+#include "engine/world/Map.h"
 #include "engine/world/SpriteData.h"
 
 KEL_DEFINE_CLASS(GameNode, "GameNode")
@@ -23,10 +23,11 @@ std::uint32_t CurrentLevelFrameRate() { return CurrentLevel ? CurrentLevel->nomi
 LevelRecord::LevelRecord() = default;
 LevelRecord::~LevelRecord() = default;
 
-GameNode::GameNode() {
+GameNode::GameNode() : GameNode(ForRecord{}) { CreateFpsVariable(); }
+
+GameNode::GameNode(ForRecord) {
     viewPort.SetScrollBox(0, 0, 640, 480);
     SetFrameRate(60);
-    CreateFpsVariable();
 }
 
 GameNode::~GameNode() {
@@ -217,52 +218,18 @@ namespace {
 
 void WriteBool(Stream& s, bool v) { s.WriteU8(v ? 1 : 0); }
 
-bool IsLevelObject(const node* object) {
-    LevelHooks& hooks = GetLevelHooks();
-    static const LevelObjectKind kinds[] = {LevelObjectKind::kSprite,        LevelObjectKind::kMap,
-                                            LevelObjectKind::kVariable,      LevelObjectKind::kSound,
-                                            LevelObjectKind::kStreamedSound, LevelObjectKind::kMidiFile,
-                                            LevelObjectKind::kParticleSystem};
-    for (LevelObjectKind k : kinds)
-        if (std::strcmp(object->GetClassName(), hooks.ClassName(k)) == 0) return true;
-    return false;
+// In a display list every sprite must say it belongs to that list.
+bool HoldsItsOwnSprites(const NodeList& list, std::int32_t k) {
+    for (node* n = list.First(); n != list.End(); n = n->next)
+        if (GetLevelHooks().SpriteDisplayList(n) != k) return false;
+    return true;
 }
 
-// A list whose elements must all be of the named class and in no other list
-// (an object first met inside another record may be named here again, the
-// main character for one). In a display list every sprite must say it
-// belongs to that list.
-void LoadListOfClass(NodeList& list, Stream& stream, const char* className, std::vector<node*>& loose,
-                     std::int32_t displayList = -1) {
-    const std::uint32_t n = stream.ReadCount(4);
-    for (std::uint32_t i = 0; i < n && !stream.Failed(); ++i) {
-        node* kept = nullptr;
-        node* element = stream.ReadObjectOfClass(className, &IsLevelObject, &kept);
-        if (kept) loose.push_back(kept);
-        if (stream.Failed()) return;
-        if (!element) continue;
-        if (element->next || element->prev ||
-            (displayList >= 0 && GetLevelHooks().SpriteDisplayList(element) != displayList)) {
-            if (!element->next && !element->prev) loose.push_back(element);
-            stream.MarkFailed();
-            return;
-        }
-        list.PushFront(element);
-    }
-}
-
-// Level objects a whole record made that no list took (named only inside
-// other records) have no owner: they are deleted, and their number returned.
-// All are found before any is deleted.
-std::size_t DeleteOrphans(Stream& stream) {
-    std::vector<node*> orphans;
-    for (node* object : stream.ObjectsRead())
-        if (!object->next && !object->prev && IsLevelObject(object)) orphans.push_back(object);
-    for (node* object : orphans) {
-        stream.ForgetObject(object);
-        delete object;
-    }
-    return orphans.size();
+// The level texts that are the frame-rate text.
+std::size_t FrameRateTexts(const NodeList& variables) {
+    std::size_t n = 0;
+    for (node* v = variables.First(); v != variables.End(); v = v->next) n += GetLevelHooks().IsFrameRateText(v) ? 1 : 0;
+    return n;
 }
 
 // Moves every element of `from` in front of `to`'s first, keeping their order.
@@ -346,7 +313,7 @@ std::unique_ptr<LevelRecord> GameNode::ReadRecord(Stream& s) {
     // have moved it.
     const Random textBefore = TextRandom();
     auto r = std::make_unique<LevelRecord>();
-    r->contents = std::make_unique<GameNode>();
+    r->contents = std::make_unique<GameNode>(GameNode::ForRecord{});
     GameNode& g = *r->contents;
     r->mouse = hooks.StageMouse();
     r->cursor = hooks.StageCursor();
@@ -354,20 +321,10 @@ std::unique_ptr<LevelRecord> GameNode::ReadRecord(Stream& s) {
     r->randomA = std::make_unique<Random>(GeneratorA());
     r->randomB = std::make_unique<Random>(GeneratorB());
     r->randomText = std::make_unique<Random>(TextRandom());
-    // A failed read is not swept for orphans: a record that failed may have
-    // deleted objects it read, so the stream's list is no longer safe to walk.
-    // Objects read at this level that no list took yet: a failed read deletes
-    // them (the ones a list took go with the staged lists).
-    std::vector<node*> loose;
+    // The record's texts find their maps among the record's maps.
+    const MapNamesFrom mapNames(g.maps);
     auto fail = [&]() -> std::unique_ptr<LevelRecord> {
         s.MarkFailed();
-        std::sort(loose.begin(), loose.end());
-        loose.erase(std::unique(loose.begin(), loose.end()), loose.end());
-        for (node* object : loose)
-            if (!object->next && !object->prev) {
-                s.ForgetObject(object);
-                delete object;
-            }
         r.reset();
         TextRandom() = textBefore;
         return nullptr;
@@ -383,11 +340,8 @@ std::unique_ptr<LevelRecord> GameNode::ReadRecord(Stream& s) {
     g.framePeriod = period;
     // The main character's record comes first; the display list that holds it
     // names it again below.
-    node* keptMain = nullptr;
-    node* main = s.ReadObjectOfClass(hooks.ClassName(LevelObjectKind::kSprite), &IsLevelObject, &keptMain);
-    if (keptMain) loose.push_back(keptMain);
-    if (main) loose.push_back(main);
-    if (s.Failed()) return fail();
+    node* main = nullptr;
+    if (!s.ReadObject(&main, Stream::kBorrowed, hooks.ClassName(LevelObjectKind::kSprite))) return fail();
     std::uint8_t hasCursor = 0;
     if (!ReadFlag(s, &hasCursor)) return fail();
     g.assetPath.Clear();
@@ -397,17 +351,24 @@ std::unique_ptr<LevelRecord> GameNode::ReadRecord(Stream& s) {
         if (!s.ReadU32(&c)) return fail();
 
     g.maps.Clear();
-    LoadListOfClass(g.maps, s, hooks.ClassName(LevelObjectKind::kMap), loose);
-    for (int k = 0; k < kDisplayListCount && !s.Failed(); ++k)
-        LoadListOfClass(g.displayLists[static_cast<std::size_t>(k)], s, hooks.ClassName(LevelObjectKind::kSprite), loose, k);
+    LoadListOf<node>(g.maps, s, hooks.ClassName(LevelObjectKind::kMap));
+    for (int k = 0; k < kDisplayListCount && !s.Failed(); ++k) {
+        NodeList& list = g.displayLists[static_cast<std::size_t>(k)];
+        LoadListOf<node>(list, s, hooks.ClassName(LevelObjectKind::kSprite));
+        if (!HoldsItsOwnSprites(list, k)) return fail();
+    }
     if (s.Failed()) return fail();
     if (main && !main->next) return fail();  // a main character that no display list holds
     r->mainCharacter = main;
-    LoadListOfClass(r->variables, s, hooks.ClassName(LevelObjectKind::kVariable), loose);
-    LoadListOfClass(g.sounds, s, hooks.ClassName(LevelObjectKind::kSound), loose);
-    LoadListOfClass(g.streamedSounds, s, hooks.ClassName(LevelObjectKind::kStreamedSound), loose);
-    LoadListOfClass(g.midiFiles, s, hooks.ClassName(LevelObjectKind::kMidiFile), loose);
-    LoadListOfClass(g.particleSystems, s, hooks.ClassName(LevelObjectKind::kParticleSystem), loose);
+    LoadListOf<node>(r->variables, s, hooks.ClassName(LevelObjectKind::kVariable));
+    // The frame-rate text is saved with the level's others, as many times as
+    // a level has one.
+    if (!s.Failed() && CurrentLevel && FrameRateTexts(r->variables) != FrameRateTexts(CurrentLevel->variables))
+        return fail();
+    LoadListOf<node>(g.sounds, s, hooks.ClassName(LevelObjectKind::kSound));
+    LoadListOf<node>(g.streamedSounds, s, hooks.ClassName(LevelObjectKind::kStreamedSound));
+    LoadListOf<node>(g.midiFiles, s, hooks.ClassName(LevelObjectKind::kMidiFile));
+    LoadListOf<node>(g.particleSystems, s, hooks.ClassName(LevelObjectKind::kParticleSystem));
     if (s.Failed()) return fail();
     g.viewPort.Load(s);
     std::uint8_t hasCursorAgain = 0;
@@ -439,14 +400,16 @@ std::unique_ptr<LevelRecord> GameNode::ReadRecord(Stream& s) {
     std::int32_t gameClass = -1, levelClass = -1;
     node* gameData = nullptr;
     node* levelData = nullptr;
-    if (s.Failed() || !s.ReadI32(&gameClass) || !s.ReadNewObjectAs(&gameData)) return fail();
+    if (s.Failed() || !s.ReadI32(&gameClass) || !s.ReadObject(&gameData, Stream::kOwned)) return fail();
     r->gameUserData.reset(gameData);
-    if (!s.ReadI32(&levelClass) || !s.ReadNewObjectAs(&levelData)) return fail();
+    if (!s.ReadI32(&levelClass) || !s.ReadObject(&levelData, Stream::kOwned)) return fail();
     r->levelUserData.reset(levelData);
     if (!UserDataFits(gameClass, gameData) || !UserDataFits(levelClass, levelData)) return fail();
     r->gameUserDataClass = gameClass;
     r->levelUserDataClass = levelClass;
-    if (s.Failed() || DeleteOrphans(s) != 0) return fail();
+    // Every object is held by the record: a pointer to one that nothing
+    // holds would outlive it.
+    if (s.Failed() || !s.EveryObjectOwned()) return fail();
     return r;
 }
 
@@ -457,7 +420,6 @@ void GameNode::Adopt(LevelRecord& r) {
     worldWidth = g.worldWidth;
     worldHeight = g.worldHeight;
     behavior = g.behavior;
-    r.mouse->Apply();
     nominalFrameRate = g.nominalFrameRate;
     framePeriod = g.framePeriod;
     MainCharacter = r.mainCharacter;
@@ -484,9 +446,11 @@ void GameNode::Adopt(LevelRecord& r) {
         displayLists[static_cast<std::size_t>(k)].Clear();
         MoveInFront(g.displayLists[static_cast<std::size_t>(k)], displayLists[static_cast<std::size_t>(k)]);
     }
-    // The loaded texts go in front of the level's fresh "FPS" text.
+    // The loaded texts, their frame-rate text among them, take the place of
+    // the fresh one the clearing made (shown or hidden, showing what it
+    // showed, where it stood), so the level saves as it was.
+    variables.Clear();
     MoveInFront(r.variables, variables);
-    hooks.MergeLoadedFps(variables);
     sounds.Clear();
     MoveInFront(g.sounds, sounds);
     streamedSounds.Clear();
@@ -497,6 +461,9 @@ void GameNode::Adopt(LevelRecord& r) {
     MoveInFront(g.particleSystems, particleSystems);
     viewPort = g.viewPort;
     if (r.hasCursor && TheGame) TheGame->SetCursorVisible(r.cursorVisible);
+    // After the cursor's visibility, which puts the mouse on the cursor: the
+    // mouse is where it was saved.
+    r.mouse->Apply();
     exitCalled = g.exitCalled;
     if (TheGame) {
         TheGame->currentLevel = r.gameCurrentLevel;

@@ -27,6 +27,10 @@ public:
     enum Counter { kSpriteIds, kMapIds, kVariableIds, kSoundIds, kStreamedSoundIds, kMidiIds, kParticleSystems };
 
     GameNode();
+    // A level to read a record into, without the frame-rate text a fresh
+    // level makes (the record brings its own).
+    struct ForRecord {};
+    explicit GameNode(ForRecord);
     GameNode(const GameNode&) = delete;
     GameNode& operator=(const GameNode&) = delete;
     ~GameNode() override;

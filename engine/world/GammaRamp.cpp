@@ -13,9 +13,10 @@ GammaRamp* TheGammaRamp = nullptr;
 GammaRamp::GammaRamp() : normalRamp(platform::GammaRamp16::Identity()), workingRamp(normalRamp) {}
 
 void GammaRamp::SetScaled(std::int32_t k) {
-    // Entry i := k x i x factor, truncated, and never past full intensity.
+    // Entry i := k x i x factor, truncated, and never past full intensity (a
+    // loaded count may be large: the product is taken wide).
     for (int i = 0; i < 256; ++i) {
-        const float v = static_cast<float>(k * i) * factor;
+        const float v = static_cast<float>(static_cast<std::int64_t>(k) * i) * factor;
         const std::uint16_t e = v <= 0.0f ? 0 : v >= 65535.0f ? 65535 : static_cast<std::uint16_t>(v);
         workingRamp.red[i] = workingRamp.green[i] = workingRamp.blue[i] = e;
     }

@@ -28,8 +28,11 @@ public:
     void Apply() override {
         if (!cursor_) return;
         DeleteLevelCursor();
-        KelCursor* c = cursor_.release();
-        c->CreateSprite(static_cast<std::int32_t>(c->spriteData), 0, 0, c->collisionType);
+        // Its sprite is one of the loaded level's, found when the cursor is
+        // shown or hidden; only the built-in graphics are made again (the
+        // level was cleared before the load).
+        BuildBuiltInCursorGraphics();
+        TheCursor = cursor_.release();
     }
 
 private:
@@ -60,7 +63,9 @@ void DeleteLevelCursor() {
 }
 
 void ShowCursorSprite(bool visible) {
-    if (Sprite* s = FindSpriteByName(kCursorSpriteKey)) s->SetInactive(visible ? 0 : 1);
+    Sprite* s = FindSpriteByName(kCursorSpriteKey);
+    if (s) s->SetInactive(visible ? 0 : 1);
+    if (TheCursor) TheCursor->sprite = s;
     if (TheCursor && TheMouse)
         TheMouse->SetLocation(static_cast<std::int32_t>(TheCursor->x), static_cast<std::int32_t>(TheCursor->y));
 }

@@ -16,11 +16,12 @@ std::unique_ptr<StagedState> StageMouseRecord();
 
 bool LevelHasCursor();
 void SaveCursorRecord(Stream& stream);
-// Applying replaces the level's cursor by the loaded one, with its sprite.
+// Applying replaces the level's cursor by the loaded one, whose sprite is
+// among the loaded level's sprites.
 std::unique_ptr<StagedState> StageCursorRecord();
 void DeleteLevelCursor();
-// The cursor sprite is active while the cursor is shown; the mouse goes to
-// the cursor's position.
+// The cursor sprite is active while the cursor is shown, and the cursor's
+// own; the mouse goes to the cursor's position.
 void ShowCursorSprite(bool visible);
 // Once per frame while the cursor is shown: its script, with the cursor as owner.
 void RunCursorBehavior();

@@ -40,6 +40,11 @@ void SetCursorWorld(CursorWorld* world) { installedWorld = world; }
 void BuildBuiltInCursorGraphics() {
     EnsureBuiltInCursorBitmap();
     SpriteData& entry = SpriteDataTable[kCursorSpriteData];
+    // Already there (a cursor read from a save is made beside the running
+    // level's): the running level keeps its frames and their surfaces.
+    if (const Animation* a = entry.GetAnimation(0); entry.animationCount == 1 && a && a->frameCount == 1 &&
+                                                    a->GetFrame(0)->bitmapName.Equals(kBuiltInCursorBitmap))
+        return;
     entry.Clear();
     entry.SetAnimationCount(1);
     Animation* animation = entry.GetAnimation(0);
@@ -130,35 +135,21 @@ void KelCursor::Save(Stream& s) const {
 }
 
 bool KelCursor::ReadRecord(Stream& s) {
+    // The position stands as saved: it is held inside the view when the
+    // cursor next moves, and the view of the level being read is not the
+    // running one's.
     s.ReadU8(&collisionType);
     s.ReadU32(&spriteData);
     behavior.Load(s);
     s.ReadU32(&x);
     s.ReadU32(&y);
-    CursorWorld& world = GetCursorWorld();
-    x = std::min<std::uint32_t>(x, HoldInView(INT32_MAX, world.ViewWidth()));
-    y = std::min<std::uint32_t>(y, HoldInView(INT32_MAX, world.ViewHeight()));
     s.ReadI32(&userDataClass);
     node* data = nullptr;
-    s.ReadObjectChecked(&data, nullptr, true);
+    s.ReadObject(&data, Stream::kOwned);
     SetUserData(data);
     return !s.Failed();
 }
 
-void KelCursor::Load(Stream& s) {
-    s.ReadU8(&collisionType);
-    s.ReadU32(&spriteData);
-    behavior.Load(s);
-    s.ReadU32(&x);
-    s.ReadU32(&y);
-    if (s.Failed()) return;
-    // A saved position outside the view is held inside it, as SetPosition does.
-    CursorWorld& world = GetCursorWorld();
-    x = std::min<std::uint32_t>(x, HoldInView(INT32_MAX, world.ViewWidth()));
-    y = std::min<std::uint32_t>(y, HoldInView(INT32_MAX, world.ViewHeight()));
-    CreateSprite(static_cast<std::int32_t>(spriteData), 0, 0, collisionType);
-    s.ReadI32(&userDataClass);
-    node* data = nullptr;
-    s.ReadObjectChecked(&data, nullptr, true);
-    SetUserData(data);
-}
+// Read only: a record being read touches nothing of the running level, so
+// the sprite is not made here (the level's own record holds it).
+void KelCursor::Load(Stream& s) { ReadRecord(s); }

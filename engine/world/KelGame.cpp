@@ -26,18 +26,20 @@ bool EndsWith(const std::string& name, const char* ext) {
     return name.size() >= n && name.compare(name.size() - n, n, ext) == 0;
 }
 
-// The size of the game's save block, measured by writing it once.
+// The size of the game's save block, measured by writing it once in memory.
 std::uint32_t GameBlockSize() {
     if (!GameCallbacks.SaveGameVariables) return 0;
-    const String path = StartupDirectory + "\\gamesaveblock.tmp";
-    std::uint32_t size = 0;
-    if (auto s = Stream::TryOpen(path.c_str(), 1)) {
-        GameCallbacks.SaveGameVariables(*s);
-        size = s->Tell();
-        s->Close();
-    }
-    platform::RemoveFile(Str(path));
-    return size;
+    auto s = Stream::ToMemory();
+    GameCallbacks.SaveGameVariables(*s);
+    return static_cast<std::uint32_t>(s->Written().size());
+}
+
+// What a save holds after its tag: the game block, the level index and the
+// level record.
+void WriteState(Stream& s) {
+    if (GameCallbacks.SaveGameVariables) GameCallbacks.SaveGameVariables(s);
+    s.WriteU32(CurrentLevel->number - 1u);
+    CurrentLevel->Save(s);
 }
 
 // A save file read and checked, not yet put in place.
@@ -68,6 +70,9 @@ std::unique_ptr<ParsedSave> ParseSave(const char* path) {
     if (!parsed->level) return nullptr;
     parsed->record = GameNode::ReadRecord(*s);
     if (!parsed->record || s->Failed() || !s->AtEnd()) return nullptr;
+    // With no change pending, the level the record requests is its own: a
+    // record of one level labelled as another is refused.
+    if (!parsed->record->gameChangePending && parsed->record->gameCurrentLevel != parsed->levelIndex) return nullptr;
     return parsed;
 }
 
@@ -234,8 +239,25 @@ void KelGame::SetReplayFileRequest(const char* name) {
 }
 
 void KelGame::RunPendingRequests() {
+    // Before anything of this frame: the state the frames recorded or
+    // replayed led to, for comparing a replay with its recording.
+    if (wasRecording_ && !recording) recordingEndHash_ = StateHash();
+    if (replaying && CurrentLevel && TheKeyboard &&
+        TheKeyboard->replayFrame >= CurrentLevel->recording.KeyFrameCount())
+        replayEndHash_ = StateHash();
     if (savePending) SaveGame();
     if (loadPending) LoadGame();
+    wasRecording_ = recording != 0;
+}
+
+std::uint64_t KelGame::StateHash() const {
+    if (!CurrentLevel) return 0;
+    auto s = Stream::ToMemory();
+    WriteState(*s);
+    // FNV-1a over the bytes a save would hold after its tag.
+    std::uint64_t h = 14695981039346656037ull;
+    for (std::uint8_t b : s->Written()) h = (h ^ b) * 1099511628211ull;
+    return h;
 }
 
 void KelGame::ShowError(int messageSlot) { platform::GetFileDialogs().ShowError("Error", EngineMessage(messageSlot)); }
@@ -246,9 +268,7 @@ bool KelGame::WriteSave(const char* path, const char* tag) {
     auto s = Stream::TryOpen(temporary.c_str(), 1);
     if (!s) return false;
     s->WriteBytes(tag, 7);
-    if (GameCallbacks.SaveGameVariables) GameCallbacks.SaveGameVariables(*s);
-    s->WriteU32(CurrentLevel->number - 1u);
-    CurrentLevel->Save(*s);
+    WriteState(*s);
     const bool written = s->Close();
     if (!written || !platform::RenameFile(Str(temporary), path)) {
         platform::RemoveFile(Str(temporary));
@@ -354,6 +374,9 @@ void KelGame::LoadGame() {
     loadPending = 0;
     loadPath.Clear();
     replayPosition = 0;
+    // A replay starts from its first recorded frame.
+    if (TheKeyboard) TheKeyboard->replayFrame = 0;
+    if (TheMouse) TheMouse->replayFrame = 0;
     if (replayFilePending) {
         CurrentLevel->recording = std::move(replay);
         replayFilePath.Clear();
@@ -465,13 +488,15 @@ bool KelGame::RequestReplayFile(const char* name) {
     recording = 0;
     if (!name || !*name) return false;
     const String companion = CompanionName(name);
-    // Both files are checked whole before the companion replaces the start save.
+    // Both files are checked whole before the companion replaces the start
+    // save; the recording belongs to a level, and it must be this one.
     InputRecording check;
-    if (!ReadReplayFile(name, &check) || !ParseSave(companion.c_str())) {
+    const std::unique_ptr<ParsedSave> parsed = ReadReplayFile(name, &check) ? ParseSave(companion.c_str()) : nullptr;
+    if (!parsed || !CurrentLevel || parsed->levelIndex != static_cast<std::int64_t>(CurrentLevel->number) - 1 ||
+        !platform::CopyFile(Str(companion), Str(StartSavePath()))) {
         ShowError(kMsgErrorLoadingReplay);
         return false;
     }
-    platform::CopyFile(Str(companion), Str(StartSavePath()));
     SetLoadRequest(companion.c_str());
     SetReplayFileRequest(name);
     return true;
@@ -485,12 +510,20 @@ bool KelGame::SaveReplay(const char* name) {
         ShowError(kMsgErrorSavingReplay);
         return false;
     }
-    if (!platform::CopyFile(Str(StartSavePath()), Str(CompanionName(name))) ||
-        !WriteReplayFile(name, CurrentLevel->recording)) {
+    // Both files are written whole beside their places before either takes
+    // its place, so a full disk leaves the old pair as it was.
+    const std::string replay = name, companion = Str(CompanionName(name));
+    const std::string replayTemporary = replay + ".new", companionTemporary = companion + ".new";
+    const bool written = platform::CopyFile(Str(StartSavePath()), companionTemporary) &&
+                         WriteReplayFile(replayTemporary.c_str(), CurrentLevel->recording) &&
+                         platform::RenameFile(companionTemporary, companion) &&
+                         platform::RenameFile(replayTemporary, replay);
+    if (!written) {
+        platform::RemoveFile(companionTemporary);
+        platform::RemoveFile(replayTemporary);
         ShowError(kMsgErrorSavingReplay);
-        return false;
     }
-    return true;
+    return written;
 }
 
 void KelGame::RecordFrame(const std::vector<std::uint8_t>& keys, std::uint8_t mouseFlags,

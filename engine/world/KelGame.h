@@ -72,6 +72,14 @@ public:
     void SaveGame();
     void LoadGame();
 
+    // A hash of the state a save would hold (the game block, the level index
+    // and the level record).
+    std::uint64_t StateHash() const;
+    // The state hash at the start of the frame after a recording's last
+    // frame, and after a replay's last frame; 0 until there was one.
+    std::uint64_t RecordingEndHash() const { return recordingEndHash_; }
+    std::uint64_t ReplayEndHash() const { return replayEndHash_; }
+
     // ---- recording and replay ----
     void StartRecording();
     void StopRecording();
@@ -138,6 +146,9 @@ private:
     std::int32_t historyPosition = -1;
     bool switchedOnce = false;
     std::size_t replayPosition = 0;
+    bool wasRecording_ = false;
+    std::uint64_t recordingEndHash_ = 0;
+    std::uint64_t replayEndHash_ = 0;
 };
 
 extern KelGame* TheGame;

@@ -48,9 +48,10 @@ public:
     // ---- texts ----
     // A new "FPS" text for the level (null: none).
     virtual node* CreateFpsVariable() { return nullptr; }
-    // After a load: the level's fresh "FPS" text takes the shown flag of the
-    // loaded one, which is removed.
-    virtual void MergeLoadedFps(NodeList& /*variables*/) {}
+    // Whether a level text is the level's frame-rate text ("FPS"): a level
+    // record must hold as many of them as a fresh level, and a load takes the
+    // record's in place of the fresh one.
+    virtual bool IsFrameRateText(const node* /*variable*/) { return false; }
 
     // ---- graphics and display ----
     virtual void UpdatePalette() {}

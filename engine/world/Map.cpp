@@ -552,12 +552,23 @@ void Map::Load(Stream& s) {
     std::uint32_t loadedCellSize = cellSize;
     s.ReadU32(&loadedCellSize);
     if (s.Failed()) return;
-    SetCellSize(loadedCellSize);
+    // A master or standard map has the collision grid its size and cell size
+    // give; a wrapping map has none, and its grid fields stand as saved.
+    const std::uint32_t loadedRows = gridRows, loadedColumns = gridColumns;
+    const bool hasGrid = kind == kMapMaster || kind == kMapStandard;
+    if (hasGrid) {
+        SetCellSize(loadedCellSize);
+        if (cellSize != loadedCellSize || gridRows != loadedRows || gridColumns != loadedColumns)
+            return s.MarkFailed();
+    } else {
+        cellSize = loadedCellSize;
+    }
     s.ReadU8(&disabled);
     LoadListOf<Alarm>(alarms, s);
     LoadListOf<CollisionShape>(shapes, s);
     if (s.Failed()) return;
-    BuildCollisionGrid();
+    if (!hasGrid && !shapes.IsEmpty()) return s.MarkFailed();  // shapes are held in the grid
+    if (hasGrid) BuildCollisionGrid();
     ResetTexts();
     std::uint8_t hasSplitter = 0;
     if (!s.ReadU8(&hasSplitter)) return;
@@ -573,14 +584,21 @@ void Map::Load(Stream& s) {
     }
     s.ReadI32(&userDataClass);
     node* data = nullptr;
-    s.ReadObjectChecked(&data, nullptr, true);
+    s.ReadObject(&data, Stream::kOwned);
     SetUserData(data);
 }
 
 // ---- the current level's maps ----
 
+namespace {
+NodeList* mapsBeingRead = nullptr;
+}  // namespace
+
+MapNamesFrom::MapNamesFrom(NodeList& maps) : previous_(mapsBeingRead) { mapsBeingRead = &maps; }
+MapNamesFrom::~MapNamesFrom() { mapsBeingRead = previous_; }
+
 Map* FindMapByName(const char* mapName) {
-    NodeList* maps = GetMapServices().LevelMaps();
+    NodeList* maps = mapsBeingRead ? mapsBeingRead : GetMapServices().LevelMaps();
     if (!maps || !mapName) return nullptr;
     for (node* n = maps->First(); n != maps->End(); n = n->next) {
         Map* m = AsMap(n);

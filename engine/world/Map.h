@@ -210,6 +210,18 @@ extern Map DummyMap;
 
 // The first map of the current level with that name (with case), or null.
 Map* FindMapByName(const char* name);
+// While a level record is read, FindMapByName answers from the record's own
+// maps instead, so that nothing read is tied to the running level's.
+class MapNamesFrom {
+public:
+    explicit MapNamesFrom(NodeList& maps);
+    ~MapNamesFrom();
+    MapNamesFrom(const MapNamesFrom&) = delete;
+    MapNamesFrom& operator=(const MapNamesFrom&) = delete;
+
+private:
+    NodeList* previous_;
+};
 // Empties the text list of every map of the current level.
 void ResetMapTextLists();
 // Clears a removed sprite from the alarms of every map of the current level.

@@ -60,12 +60,16 @@ void OpenClose::Update() {
         Stop();
         return;
     }
-    if (!running) return;
-    if (step == INT32_MAX) {
-        Stop();
-        return;
+    // The step advances while the effect runs; the cover is drawn in every
+    // update until the effect stops (a loaded effect that is not running
+    // keeps its cover where it stands).
+    if (running) {
+        if (step == INT32_MAX) {
+            Stop();
+            return;
+        }
+        ++step;
     }
-    ++step;
     if (BackSurface) Draw(*BackSurface);
 }
 

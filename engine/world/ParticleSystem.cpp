@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/Stream.h"
@@ -194,10 +195,17 @@ void ParticleSystem::Load(Stream& stream) {
     const std::uint32_t n = stream.ReadCount(kParticleRecordBytes);
     particles.resize(n);
     std::uint8_t record[kParticleRecordBytes];
+    std::uint8_t again[kParticleRecordBytes];
     for (Particle& p : particles) {
         if (!stream.ReadBytes(record, kParticleRecordBytes)) break;
         p.ReadRecord(record);
         p.owner = this;
+        // The record's unused bytes are zeros, as written.
+        p.WriteRecord(again);
+        if (std::memcmp(again, record, kParticleRecordBytes) != 0) {
+            stream.MarkFailed();
+            break;
+        }
     }
     node* m = nullptr;
     if (GetParticleWorld().ReadMapReference(stream, &m)) map = m;
@@ -211,12 +219,13 @@ void ParticleSystem::Load(Stream& stream) {
     stream.ReadU8(&frozen);
     stream.ReadI32(&initFunctionIndex);
     stream.ReadI32(&updateFunctionIndex);
+    // The system finishes when all its particles died: the count is the
+    // number of particles it holds.
+    if (count != particles.size()) stream.MarkFailed();
     if (stream.Failed()) {
         particles.clear();
         map = nullptr;
     }
-    // The system finishes when all its particles died: the count is the
-    // number of particles it holds, whatever the record said.
     count = static_cast<std::uint32_t>(particles.size());
     ResolveFunctions();
 }

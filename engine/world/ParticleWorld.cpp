@@ -87,18 +87,11 @@ void ParticleWorld::ForEachShapeInCell(const node* n, std::int32_t column, std::
 }
 
 bool ParticleWorld::ReadMapReference(Stream& stream, node** out) {
-    *out = nullptr;
-    // The level's maps own their objects and were read before; a map this
-    // reference would create belongs to nobody and is dropped.
-    node* n = stream.ReadBorrowedObject();
-    if (stream.Failed()) return false;
-    if (!n) return true;
-    if (!dynamic_cast<Map*>(n)) {
-        stream.MarkFailed();
-        return false;
-    }
-    *out = n;
-    return true;
+    // The level's map list owns the map.
+    Map* map = nullptr;
+    const bool ok = stream.ReadObject(&map, Stream::kBorrowed);
+    *out = map;
+    return ok;
 }
 
 float ParticleWorld::ViewportX() { return GetSpriteWorld().ViewportX(); }

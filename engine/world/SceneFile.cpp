@@ -455,13 +455,25 @@ private:
             Str(name, "typing sound name");
             v.SetTypingSound(name.c_str());
         }
+        // The integer-display flag follows the value in the file but shapes
+        // the value's text: it is set before the text is made, so the text
+        // shown is the one a save of the level gives back.
+        bool fromFile = false, isString = false;
+        String value;
+        double number = 0;
         if (Selector("text-file flag")) {
+            fromFile = true;
             Str(name, "text file name");
-            v.LoadTextFile(name.c_str());
         } else {
-            ReadValue(v);
+            isString = ReadValue(&value, &number);
         }
         v.SetIntegerDisplay(U8("integer-display flag"));
+        if (fromFile)
+            v.LoadTextFile(name.c_str());
+        else if (isString)
+            v.SetString(value.c_str());
+        else
+            v.SetDouble(number);
         v.SetPaused(U8("paused flag"));
         ReadBehavior(v.behavior, "text behaviour");
         const std::int32_t userData = I32("text user-data class");
@@ -469,14 +481,23 @@ private:
         level_->AddVariable(new Variable(v));
     }
 
-    void ReadValue(Variable& v) {
+    // A value record: true for a string (in *text), false for a number.
+    bool ReadValue(String* text, double* number) {
         if (Selector("value kind")) {
-            String value;
-            Str(value, "value");
-            v.SetString(value.c_str());
-        } else {
-            v.SetDouble(F64("value"));
+            Str(*text, "value");
+            return true;
         }
+        *number = F64("value");
+        return false;
+    }
+
+    void ReadValue(Variable& v) {
+        String text;
+        double number = 0;
+        if (ReadValue(&text, &number))
+            v.SetString(text.c_str());
+        else
+            v.SetDouble(number);
     }
 
     bool ReadPlainVariables() {

@@ -224,7 +224,6 @@ Sprite& Sprite::operator=(const Sprite& o) {
     hotSpotPositioning = o.hotSpotPositioning;
     priority = o.priority;
     soundPending = o.soundPending;
-    spareObject = o.spareObject;
     spareIndex = o.spareIndex;
     showPath = o.showPath;
     showMovementPattern = o.showMovementPattern;
@@ -434,7 +433,10 @@ void WriteRefs(Stream& st, const std::vector<CollisionShape*>& /*v*/) { st.Write
 void ReadShapeRefs(Stream& st, std::vector<CollisionShape*>& v) {
     v.clear();
     const std::uint32_t n = st.ReadCount(4);
-    for (std::uint32_t i = 0; i < n && !st.Failed(); ++i) st.ReadBorrowedObject();
+    for (std::uint32_t i = 0; i < n && !st.Failed(); ++i) {
+        CollisionShape* shape = nullptr;
+        st.ReadObject(&shape, Stream::kBorrowed);
+    }
 }
 
 }  // namespace
@@ -520,7 +522,7 @@ void Sprite::Save(Stream& st) const {
     st.WriteU8(hotSpotPositioning);  // 31
     st.WriteU32(priority);  // 32
     st.WriteU8(soundPending);  // 33
-    st.WriteObject(spareObject);  // 34
+    st.WriteObject(nullptr);  // 34: a spare reference with no use, always none
     st.WriteI32(spareIndex);  // 35
     st.WriteU8(showPath);  // 36
     st.WriteU8(offPath);
@@ -551,15 +553,14 @@ void Sprite::Load(Stream& st) {
     name.Load(st);
     behavior.Load(st);
     {
-        // The traverser is owned: it must be an object this read made.
         PathStateMachineTraverser* t = nullptr;
-        if (st.ReadNewObjectAs(&t) && t) SetPathTraverser(t);
+        if (st.ReadObject(&t, Stream::kOwned) && t) SetPathTraverser(t);
     }
     st.ReadU32(&id);
     st.ReadU8(&markedForDeletion);
     {
         Map* m = nullptr;
-        if (st.ReadObjectAs(&m)) map = m;
+        if (st.ReadObject(&m, Stream::kBorrowed)) map = m;
     }
     st.ReadF32(&x);
     st.ReadF32(&y);
@@ -610,6 +611,9 @@ void Sprite::Load(Stream& st) {
                      &trajectoryDirectionY})
         st.ReadF32(v);
     st.ReadI32(&trajectoryTime);
+    // The arc's time counts frames from 0: one near the end of its range
+    // would run out of it.
+    if (trajectoryTime < 0 || trajectoryTime > kMaxTrajectoryTime) st.MarkFailed();
     st.ReadF32(&trajectoryState);
     st.ReadF32(&bounceLoss);
     {
@@ -627,7 +631,7 @@ void Sprite::Load(Stream& st) {
         const std::uint32_t n = st.ReadCount(4);
         for (std::uint32_t i = 0; i < n && !st.Failed(); ++i) {
             Alarm* a = nullptr;
-            if (st.ReadObjectAs(&a) && a) AppendGrowing(alarms, a);
+            if (st.ReadObject(&a, Stream::kBorrowed) && a) AppendGrowing(alarms, a);
         }
         alarmCount = static_cast<std::int32_t>(alarms.size());
     }
@@ -647,7 +651,7 @@ void Sprite::Load(Stream& st) {
         const std::uint32_t n = st.ReadCount(4);
         for (std::uint32_t i = 0; i < n && !st.Failed(); ++i) {
             Sprite* s = nullptr;
-            if (st.ReadObjectAs(&s) && s && s != this) AppendGrowing(touchedSprites, s);
+            if (st.ReadObject(&s, Stream::kBorrowed) && s && s != this) AppendGrowing(touchedSprites, s);
         }
     }
     st.ReadU8(&collisionType);
@@ -658,7 +662,12 @@ void Sprite::Load(Stream& st) {
     st.ReadU8(&hotSpotPositioning);
     st.ReadU32(&priority);
     st.ReadU8(&soundPending);
-    spareObject = st.ReadObject();
+    {
+        // The spare reference has no use and is always written as none: a
+        // record naming an object there is not one this program wrote.
+        node* spare = nullptr;
+        if (st.ReadObject(&spare, Stream::kBorrowed) && spare) st.MarkFailed();
+    }
     st.ReadI32(&spareIndex);
     st.ReadU8(&showPath);
     st.ReadU8(&offPath);
@@ -684,8 +693,7 @@ void Sprite::Load(Stream& st) {
     st.ReadF32(&pattern.originY);
     st.ReadI32(&userDataClass);
     {
-        // The user data is owned: only an object this read made may be taken.
         node* data = nullptr;
-        if (st.ReadNewObjectAs(&data) && data) SetUserData(data);
+        if (st.ReadObject(&data, Stream::kOwned) && data) SetUserData(data);
     }
 }

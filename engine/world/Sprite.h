@@ -352,7 +352,6 @@ public:
     float frameMotionSignX = 1.0f, frameMotionSignY = 1.0f;
     std::uint8_t showPath = 0, showMovementPattern = 0;
     std::uint8_t soundPending = 1;
-    node* spareObject = nullptr;  // not owned
     std::int32_t spareIndex = -1;
     std::int32_t movementPatternIndex = -1;
     std::uint8_t trajectory = 0;
@@ -360,6 +359,10 @@ public:
     float trajectorySpeed = 0, trajectoryStartX = 0, trajectoryStartY = 0;
     float trajectoryDirectionX = 0, trajectoryDirectionY = 0;
     std::int32_t trajectoryTime = 0;
+    // Frames an arc may have run, far beyond any game's (a year at 60 a
+    // second is 2^31): a saved time beyond it is refused, and the count stops
+    // there rather than run out of its range.
+    static constexpr std::int32_t kMaxTrajectoryTime = 1 << 30;
     float trajectoryState = 0;
     float bounceLoss = 0;
     std::uint8_t moveToActive = 0;

@@ -206,7 +206,8 @@ void Sprite::ApplyFriction() {
 }
 
 void Sprite::StepTrajectory() {
-    const std::int32_t t = ++trajectoryTime;
+    if (trajectoryTime < kMaxTrajectoryTime) ++trajectoryTime;
+    const std::int32_t t = trajectoryTime;
     const float tf = static_cast<float>(t);
     const float w = trajectorySpeed;
     const float px = trajectoryStartX + tf * trajectoryDirectionX * w;

@@ -16,6 +16,7 @@
 #include "engine/platform/Clock.h"
 #include "engine/world/GameNode.h"
 #include "engine/world/GammaRamp.h"
+#include "engine/world/InputLevelState.h"
 #include "engine/world/KelCursor.h"
 #include "engine/world/Map.h"
 #include "engine/world/MapServices.h"
@@ -44,38 +45,6 @@ std::vector<std::uint8_t> BytesRead(Stream& s, std::uint32_t from) {
     s.Seek(to);
     return bytes;
 }
-
-// The mouse's part of a record has a fixed size: scale, five positions and
-// deltas, the motion rectangle, two moved flags, three tuning values, two
-// double-click flags, three click frames.
-constexpr std::uint32_t kMouseRecordBytes = 4 + 20 + 16 + 2 + 12 + 2 + 12;
-
-class MouseState final : public StagedState {
-public:
-    void Load(Stream& s) override {
-        bytes.resize(kMouseRecordBytes);
-        s.ReadBytes(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-    }
-    void Apply() override {
-        if (!TheMouse) return;
-        auto s = Stream::FromMemory(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-        TheMouse->LoadState(*s);
-    }
-    std::vector<std::uint8_t> bytes;
-};
-
-class CursorState final : public StagedState {
-public:
-    void Load(Stream& s) override {
-        cursor = std::make_unique<KelCursor>();
-        cursor->Load(s);
-    }
-    void Apply() override {
-        delete TheCursor;
-        TheCursor = cursor.release();
-    }
-    std::unique_ptr<KelCursor> cursor;
-};
 
 // Each effect's record is read once into a scratch object (which checks it)
 // and replayed into the real effect when the whole level record is good.
@@ -147,18 +116,9 @@ node* WorldLevelHooks::CreateFpsVariable() {
     return v;
 }
 
-void WorldLevelHooks::MergeLoadedFps(NodeList& variables) {
-    Variable* loaded = nullptr;
-    Variable* fresh = nullptr;
-    for (node* n = variables.First(); n != variables.End(); n = n->next) {
-        auto* v = dynamic_cast<Variable*>(n);
-        if (!v) continue;
-        if (!loaded && std::strcmp(v->GetName(), "FPS_COPY") == 0) loaded = v;
-        if (std::strcmp(v->GetName(), "FPS") == 0) fresh = v;  // the last one: made by the clearing
-    }
-    if (!loaded) return;
-    if (fresh) fresh->SetDisplayEnabled(loaded->IsDisplayEnabled() ? 1 : 0);
-    variables.Erase(loaded);
+bool WorldLevelHooks::IsFrameRateText(const node* variable) {
+    auto* v = dynamic_cast<const Variable*>(variable);
+    return v && std::strcmp(v->GetName(), "FPS") == 0;
 }
 
 void WorldLevelHooks::UpdatePalette() { ::UpdatePalette(); }
@@ -212,41 +172,13 @@ void WorldLevelHooks::OpenLoadingScreen() {
 }
 void WorldLevelHooks::CloseLoadingScreen() { loading_.reset(); }
 
-void WorldLevelHooks::SaveMouse(Stream& stream) {
-    if (TheMouse) {
-        TheMouse->SaveState(stream);
-        return;
-    }
-    // No mouse: the record of a mouse that was never moved.
-    stream.WriteF32(1.0f);
-    for (int i = 0; i < 5 + 4; ++i) stream.WriteI32(0);
-    stream.WriteU8(0);
-    stream.WriteU8(0);
-    stream.WriteU32(10);
-    stream.WriteU32(5);
-    stream.WriteU32(25);
-    stream.WriteU8(0);
-    stream.WriteU8(0);
-    for (int i = 0; i < 3; ++i) stream.WriteU32(0);
-}
-
-std::unique_ptr<StagedState> WorldLevelHooks::StageMouse() { return std::make_unique<MouseState>(); }
-bool WorldLevelHooks::HasCursor() { return TheCursor != nullptr; }
-void WorldLevelHooks::SaveCursor(Stream& stream) {
-    if (TheCursor) TheCursor->Save(stream);
-}
-std::unique_ptr<StagedState> WorldLevelHooks::StageCursor() { return std::make_unique<CursorState>(); }
-
-void WorldLevelHooks::DeleteCursor() {
-    delete TheCursor;
-    TheCursor = nullptr;
-}
-
-void WorldLevelHooks::ShowCursorSprite(bool visible) {
-    if (Sprite* s = FindSpriteByName("KEL_CURSOR_ROSRUC_")) s->SetInactive(visible ? 0 : 1);
-    if (TheCursor && TheMouse)
-        TheMouse->SetLocation(static_cast<std::int32_t>(TheCursor->x), static_cast<std::int32_t>(TheCursor->y));
-}
+void WorldLevelHooks::SaveMouse(Stream& stream) { SaveMouseRecord(stream); }
+std::unique_ptr<StagedState> WorldLevelHooks::StageMouse() { return StageMouseRecord(); }
+bool WorldLevelHooks::HasCursor() { return LevelHasCursor(); }
+void WorldLevelHooks::SaveCursor(Stream& stream) { SaveCursorRecord(stream); }
+std::unique_ptr<StagedState> WorldLevelHooks::StageCursor() { return StageCursorRecord(); }
+void WorldLevelHooks::DeleteCursor() { DeleteLevelCursor(); }
+void WorldLevelHooks::ShowCursorSprite(bool visible) { ::ShowCursorSprite(visible); }
 
 void WorldLevelHooks::SaveScreenEffects(Stream& stream) {
     if (TheGammaRamp) TheGammaRamp->Save(stream); else GammaRamp().Save(stream);

@@ -25,7 +25,7 @@ public:
     void SetObjectId(LevelObjectKind kind, node* object, std::uint32_t id) override;
 
     node* CreateFpsVariable() override;
-    void MergeLoadedFps(NodeList& variables) override;
+    bool IsFrameRateText(const node* variable) override;
 
     void UpdatePalette() override;
     void LoadAllFrameSurfaces() override;

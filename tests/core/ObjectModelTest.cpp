@@ -32,7 +32,7 @@ public:
     void Load(Stream& s) override {
         ++loads;
         s.ReadU32(&value);
-        s.ReadObject(&link);
+        s.ReadObject(&link, Stream::kBorrowed);
     }
     std::uint32_t value = 0;
     node* link = nullptr;  // not owned
@@ -43,6 +43,17 @@ class OtherItem : public node {
     KEL_DECLARE_CLASS(OtherItem)
 };
 KEL_DEFINE_CLASS(OtherItem, "OtherItem")
+
+// Owns the one object it refers to.
+class OwningItem : public node {
+    KEL_DECLARE_CLASS(OwningItem)
+public:
+    ~OwningItem() override { delete owned; }
+    void Save(Stream& s) const override { s.WriteObject(owned); }
+    void Load(Stream& s) override { s.ReadObject(&owned, Stream::kOwned); }
+    node* owned = nullptr;
+};
+KEL_DEFINE_CLASS(OwningItem, "OwningItem")
 
 Bytes Name32(const char* name) {
     Bytes b(32, 0);
@@ -138,13 +149,16 @@ TEST_F(ObjectModel, SharedObjectIsWrittenOnceAndReadBackAsOnePointer) {
 
     auto r = ReaderOver(bytes);
     TestItem *ra = nullptr, *rb = nullptr;
-    ASSERT_TRUE(r->ReadObjectAs(&ra));
-    ASSERT_TRUE(r->ReadObjectAs(&rb));
+    ASSERT_TRUE(r->ReadObject(&ra, Stream::kOwned));
+    ASSERT_TRUE(r->ReadObject(&rb, Stream::kOwned));
     ASSERT_NE(ra->link, nullptr);
     EXPECT_EQ(ra->link, rb->link);
     EXPECT_EQ(static_cast<TestItem*>(ra->link)->value, 9u);
     EXPECT_EQ(loads, 3) << "the shared object is loaded once";
-    delete ra->link;
+    // Only borrowed, the shared object has no owner: the stream keeps it.
+    EXPECT_FALSE(r->EveryObjectOwned());
+    r.reset();
+    EXPECT_EQ(liveItems, 5) << "the stream deleted the one no owner took";
     delete ra;
     delete rb;
 }
@@ -159,10 +173,10 @@ TEST_F(ObjectModel, SelfReferenceAndNull) {
     EXPECT_EQ(bytes.size(), 36u + 4 + 36 + 4);
     auto r = ReaderOver(bytes);
     TestItem* item = nullptr;
-    ASSERT_TRUE(r->ReadObjectAs(&item));
+    ASSERT_TRUE(r->ReadObject(&item, Stream::kOwned));
     EXPECT_EQ(item->link, item);
     node* none = reinterpret_cast<node*>(1);
-    EXPECT_TRUE(r->ReadObject(&none));
+    EXPECT_TRUE(r->ReadObject(&none, Stream::kOwned));
     EXPECT_EQ(none, nullptr);
     EXPECT_TRUE(r->AtEnd());
     delete item;
@@ -189,21 +203,32 @@ TEST_F(ObjectModel, BadReferencesFailTheStream) {
     };
     for (const Case& c : cases) {
         auto r = ReaderOver(c.bytes);
-        EXPECT_EQ(r->ReadObject(), nullptr) << c.what;
+        node* n = reinterpret_cast<node*>(1);
+        EXPECT_FALSE(r->ReadObject(&n, Stream::kOwned)) << c.what;
+        EXPECT_EQ(n, nullptr) << c.what;
         EXPECT_TRUE(r->Failed()) << c.what;
     }
     EXPECT_STREQ(node().GetClassName(), "node");
     EXPECT_EQ(CreateObjectByClassName("node"), nullptr);
 }
 
-TEST_F(ObjectModel, TypedReadRejectsAnotherClassAndFreesIt) {
+TEST_F(ObjectModel, ReadsRejectAnotherClassAndTheStreamFreesIt) {
     const Bytes bytes = Cat({Name32("TestItem"), U32(1), U32(3), U32(0)});
-    auto r = ReaderOver(bytes);
-    OtherItem* other = reinterpret_cast<OtherItem*>(1);
-    EXPECT_FALSE(r->ReadObjectAs(&other));
-    EXPECT_EQ(other, nullptr);
-    EXPECT_TRUE(r->Failed());
-    EXPECT_EQ(liveItems, 0) << "the mismatched object was freed";
+    for (const char* name : {"OtherItem", static_cast<const char*>(nullptr)}) {
+        auto r = ReaderOver(bytes);
+        if (name) {
+            node* other = reinterpret_cast<node*>(1);
+            EXPECT_FALSE(r->ReadObject(&other, Stream::kBorrowed, name));
+            EXPECT_EQ(other, nullptr);
+        } else {
+            OtherItem* other = reinterpret_cast<OtherItem*>(1);
+            EXPECT_FALSE(r->ReadObject(&other, Stream::kOwned));
+            EXPECT_EQ(other, nullptr);
+        }
+        EXPECT_TRUE(r->Failed());
+        r.reset();
+        EXPECT_EQ(liveItems, 0) << "the mismatched object went with the stream";
+    }
 }
 
 TEST_F(ObjectModel, ListLoadStopsAtFailureAndRefusesDoubleLinks) {
@@ -230,14 +255,11 @@ TEST_F(ObjectModel, DeepNestingFailsInsteadOfOverflowingTheStack) {
     Bytes bytes;
     for (std::uint32_t i = 1; i <= 300; ++i) bytes = Cat({bytes, Name32("TestItem"), U32(i), U32(i)});
     auto r = ReaderOver(bytes);
-    node* top = r->ReadObject();
+    node* top = nullptr;
+    EXPECT_FALSE(r->ReadObject(&top, Stream::kOwned));
     EXPECT_TRUE(r->Failed());
-    // Free the chain that was built before the limit.
-    for (node* n = top; n;) {
-        node* next = static_cast<TestItem*>(n)->link;
-        delete n;
-        n = next;
-    }
+    r.reset();
+    EXPECT_EQ(liveItems, 0) << "the chain built before the limit went with the stream";
 }
 
 TEST_F(ObjectModel, CloneNeverSharesUserDataOrLinks) {
@@ -355,23 +377,33 @@ TEST_F(ObjectModel, AnObjectHasOneOwnerPerStream) {
     {
         const Bytes bytes = Cat({Name32("TestItem"), U32(1), U32(8), U32(0), U32(1), Name32("TestItem"), U32(1)});
         auto r = ReaderOver(bytes);
-        node* reference = r->ReadObject();
+        node* reference = nullptr;
+        ASSERT_TRUE(r->ReadObject(&reference, Stream::kBorrowed));
         NodeList list;
         list.Load(*r);
         EXPECT_FALSE(r->Failed());
+        EXPECT_TRUE(r->EveryObjectOwned());
         EXPECT_EQ(list.First(), reference);
     }
-    // Taken as a new object by one owner, then claimed again by a list: refused.
+    // Taken by one owner, then claimed again by a list: refused.
     {
         const Bytes bytes = Cat({Name32("TestItem"), U32(1), U32(8), U32(0), U32(1), Name32("TestItem"), U32(1)});
         auto r = ReaderOver(bytes);
         TestItem* owned = nullptr;
-        ASSERT_TRUE(r->ReadNewObjectAs(&owned));
+        ASSERT_TRUE(r->ReadObject(&owned, Stream::kOwned));
         NodeList list;
         list.Load(*r);
         EXPECT_TRUE(r->Failed());
         EXPECT_TRUE(list.IsEmpty()) << "two owners would delete it twice";
         delete owned;
+    }
+    // An object cannot own itself: its data is still being read.
+    {
+        const Bytes bytes = Cat({Name32("OwningItem"), U32(1), Name32("OwningItem"), U32(1)});
+        auto r = ReaderOver(bytes);
+        node* top = nullptr;
+        EXPECT_FALSE(r->ReadObject(&top, Stream::kOwned));
+        EXPECT_TRUE(r->Failed());
     }
     // Two typed lists cannot share an element either.
     {

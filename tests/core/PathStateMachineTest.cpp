@@ -244,7 +244,7 @@ TEST_F(PathTest, SaveAndLoadRoundTripAndRecordsThatDoNotFit) {
     {
         auto in = Reader(bytes);
         PathStateMachineTraverser* loaded = nullptr;
-        ASSERT_TRUE(in->ReadNewObjectAs(&loaded));
+        ASSERT_TRUE(in->ReadObject(&loaded, Stream::kOwned));
         ASSERT_NE(loaded, nullptr);
         EXPECT_EQ(Bytes([&](Stream& out) { out.WriteObject(loaded); }), bytes);
         EXPECT_EQ(loaded->GetCurrentState(), t.GetCurrentState());
@@ -271,13 +271,13 @@ TEST_F(PathTest, SaveAndLoadRoundTripAndRecordsThatDoNotFit) {
     for (const auto& [what, data] : bad) {
         auto in = Reader(data);
         PathStateMachineTraverser* loaded = nullptr;
-        EXPECT_FALSE(in->ReadNewObjectAs(&loaded)) << what;
+        EXPECT_FALSE(in->ReadObject(&loaded, Stream::kOwned)) << what;
         EXPECT_EQ(loaded, nullptr) << what;
     }
     for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
         auto in = Stream::FromMemory(bytes.data(), static_cast<std::uint32_t>(cut));
         PathStateMachineTraverser* loaded = nullptr;
-        EXPECT_FALSE(in->ReadNewObjectAs(&loaded)) << cut;
+        EXPECT_FALSE(in->ReadObject(&loaded, Stream::kOwned)) << cut;
     }
 }
 
@@ -296,7 +296,7 @@ TEST_F(PathTest, LoadPadsAndCutsTheArraysToTheMachine) {
         b.i32(0).u8(1);
         auto in = b.Reader();
         PathStateMachineTraverser* loaded = nullptr;
-        ASSERT_TRUE(in->ReadNewObjectAs(&loaded)) << count;
+        ASSERT_TRUE(in->ReadObject(&loaded, Stream::kOwned)) << count;
         EXPECT_EQ(loaded->GetRoute(), (std::vector<std::int32_t>{1, -1, -1}));
         EXPECT_EQ(loaded->GetRouteFlag(1), count == 5);
         EXPECT_FALSE(loaded->GetRouteFlag(2) && count == 1);

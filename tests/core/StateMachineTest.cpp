@@ -159,7 +159,7 @@ TEST_F(StateMachineTest, SaveAndLoadMidRunContinuesExactly) {
         const auto bytes = Bytes([&](Stream& s) { s.WriteObject(&t); });
         auto in = Reader(bytes);
         StateMachineTraverser* loaded = nullptr;
-        ASSERT_TRUE(in->ReadNewObjectAs(&loaded)) << steps;
+        ASSERT_TRUE(in->ReadObject(&loaded, Stream::kOwned)) << steps;
         ASSERT_NE(loaded, nullptr);
         EXPECT_EQ(Bytes([&](Stream& s) { s.WriteObject(loaded); }), bytes);
         EXPECT_EQ(loaded->IsFirstStep(), t.IsFirstStep());
@@ -214,7 +214,7 @@ TEST_F(StateMachineTest, SaveRecordsThatDoNotFitFailTheLoad) {
     for (const Case& c : cases) {
         auto in = c.bytes.Reader();
         StateMachineTraverser* t = nullptr;
-        EXPECT_FALSE(in->ReadNewObjectAs(&t)) << c.what;
+        EXPECT_FALSE(in->ReadObject(&t, Stream::kOwned)) << c.what;
         EXPECT_EQ(t, nullptr) << c.what;
     }
     // The good record, and every cut of it.
@@ -222,13 +222,13 @@ TEST_F(StateMachineTest, SaveRecordsThatDoNotFitFailTheLoad) {
     {
         auto in = good.Reader();
         StateMachineTraverser* t = nullptr;
-        ASSERT_TRUE(in->ReadNewObjectAs(&t));
+        ASSERT_TRUE(in->ReadObject(&t, Stream::kOwned));
         delete t;
     }
     for (std::size_t cut = 0; cut < good.data.size(); ++cut) {
         auto in = Stream::FromMemory(good.data.data(), static_cast<std::uint32_t>(cut));
         StateMachineTraverser* t = nullptr;
-        in->ReadNewObjectAs(&t);
+        in->ReadObject(&t, Stream::kOwned);
         EXPECT_TRUE(in->Failed() || cut == 0) << cut;
         delete t;
     }

@@ -317,6 +317,10 @@ TEST(Variable, SaveRecordRoundTrip) {
     EXPECT_EQ(back->map, hud.AsMap());
     ASSERT_EQ(hud.texts.size(), 1u);
     EXPECT_EQ(hud.texts[0], back.get());
+    // The sound is the level's of that name when it first plays, not one
+    // found while the record was read.
+    EXPECT_EQ(back->typingSound, nullptr);
+    back->PlayTypingSound();
     EXPECT_EQ(back->typingSound, audio.FindSoundByName("type"));
     EXPECT_EQ(back->frame, v.frame);
     EXPECT_EQ(back->screenFrame, v.screenFrame);
@@ -350,7 +354,7 @@ TEST(Variable, SaveRecordRoundTrip) {
     EXPECT_EQ(tail, (std::vector<unsigned char>{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}));
 }
 
-TEST(Variable, LoadRenamesTheFrameRateTextAndDropsUnknownNames) {
+TEST(Variable, LoadKeepsTheNameAndDropsUnknownMapsAndSounds) {
     FakeTextWorld world;
     FakeAudio audio;
     world.AddMap("gone", 100, 100);
@@ -364,8 +368,9 @@ TEST(Variable, LoadRenamesTheFrameRateTextAndDropsUnknownNames) {
     world.maps.clear();
     audio.sounds.clear();
     auto back = Reloaded(bytes);
-    EXPECT_STREQ(back->GetName(), "FPS_COPY");
+    EXPECT_STREQ(back->GetName(), "FPS");  // the level record puts it in the fresh one's place
     EXPECT_EQ(back->map, nullptr);
+    back->PlayTypingSound();
     EXPECT_EQ(back->typingSound, nullptr);
     EXPECT_EQ(back->number, 60.0);
 }

@@ -95,26 +95,25 @@ TEST_F(GameVariablesTest, SaveAndLoadRestoreEveryFieldInPlace) {
     for (int i = 0; i < kGameVariableCount; ++i) EXPECT_EQ(again[i], block[i]) << "field " << i + 1;
 }
 
-// A block whose index or count values lie outside their ranges, or that
-// ends early, is refused whole: no field changes.
-TEST_F(GameVariablesTest, BadOrShortBlockIsRefusedAndChangesNothing) {
+// Every value the game itself can hold is taken whatever its size (a value
+// that indexes a table is checked where it does); only a block that ends
+// early is refused whole, and then no field changes.
+TEST_F(GameVariablesTest, AnyWholeBlockIsTakenAndAShortOneChangesNothing) {
     struct Case {
         int field;  // 0-based position in the block
         std::int32_t value;
     };
-    const Case cases[] = {{43, 0}, {43, 11},  {56, -1}, {56, 30}, {61, 2},  {70, -1}, {71, 8},
-                          {74, 11}, {75, -1}, {78, 11}, {79, -5}};
+    // The wave past its tenth, a survival look past the tenth, a death flag,
+    // the slow-tower count, the next monsters and the versus stocks.
+    const Case cases[] = {{43, 11}, {56, 33}, {61, 2}, {71, 8}, {74, 11}, {75, -1}, {78, 11}, {79, -5}};
     for (const Case& c : cases) {
         SetInitialGameVariables();
-        GameVariables::Gold = 1234;  // what a refused load must keep
         std::vector<unsigned char> bytes = SaveBlock();
-        bytes[0] = 0;  // MonsterHp[0] changes too, unless refused
         const std::uint32_t v = static_cast<std::uint32_t>(c.value);
         for (int k = 0; k < 4; ++k) bytes[c.field * 4 + k] = static_cast<unsigned char>(v >> (8 * k));
-        GameVariables::Gold = 77;
-        Load(bytes, false);
-        EXPECT_EQ(GameVariables::Gold, 77) << "field " << c.field + 1;
-        EXPECT_EQ(GameVariables::MonsterHp[0], 600.0f) << "field " << c.field + 1;
+        SetInitialGameVariables();
+        Load(bytes, true);
+        EXPECT_EQ(SaveBlock(), bytes) << "field " << c.field + 1;
     }
 
     std::vector<unsigned char> shortBlock = SaveBlock();

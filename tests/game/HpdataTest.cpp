@@ -54,7 +54,7 @@ TEST(HpdataTest, SavedFormIsOneWordInsideAnObjectReference) {
     EXPECT_EQ(std::memcmp(&bytes[bytes.size() - 4], "\x04\x03\x02\x01", 4), 0);
     auto in = Stream::FromMemory(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     hpdata* loaded = nullptr;
-    ASSERT_TRUE(in->ReadObjectAs(&loaded));
+    ASSERT_TRUE(in->ReadObject(&loaded, Stream::kOwned));
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->hp, 0x01020304u);
     EXPECT_TRUE(in->AtEnd());

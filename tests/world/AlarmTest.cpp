@@ -252,7 +252,7 @@ TEST(Alarm, SaveAndLoadRoundTrip) {
     const auto bytes = WrittenBytes([&](Stream& s) { s.WriteObject(&a); });
     auto in = ReaderOver(bytes);
     Alarm* loaded = nullptr;
-    ASSERT_TRUE(in->ReadObjectAs(&loaded));
+    ASSERT_TRUE(in->ReadObject(&loaded, Stream::kOwned));
     std::unique_ptr<Alarm> owner(loaded);
     EXPECT_TRUE(in->AtEnd());
     EXPECT_EQ(loaded->GetId(), 3u);

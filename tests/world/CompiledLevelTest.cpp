@@ -13,14 +13,17 @@
 
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/FunctionTypes.h"
+#include "engine/core/Variable.h"
 #include "engine/frame/Application.h"
 #include "engine/frame/display/Display.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/Image.h"
 #include "engine/platform/ResourcePack.h"
 #include "engine/platform/headless/HeadlessVideo.h"
+#include "engine/platform/headless/ScriptedFileDialogs.h"
 #include "engine/world/GameFile.h"
 #include "engine/world/GameNode.h"
+#include "engine/world/KelGame.h"
 #include "engine/world/Particle.h"
 #include "engine/world/SceneFile.h"
 #include "engine/world/SpriteData.h"
@@ -197,10 +200,6 @@ protected:
         kelc::RecordBytes gameBytes;
         kelc::TransferGameFile(gameBytes, game);
         mini_game::Embed("RCDATA", "MINIGAME", gameBytes.Data());
-        kelc::SceneFile scene = MiniLevel();
-        kelc::RecordBytes sceneBytes;
-        kelc::TransferSceneFile(sceneBytes, scene);
-        mini_game::Embed("RCDATA", "MINI", sceneBytes.Data());
         mini_game::EmbedBitmap(dir, "BACK", 64, 48, 0x00202020);
         const Rect panelSquare{8, 4, 24, 12};
         mini_game::EmbedBitmap(dir, "PANEL", 32, 16, 0x00404040, &panelSquare, 0x00FF00FF);
@@ -209,6 +208,21 @@ protected:
         mini_game::EmbedBitmap(dir, "RED", 12, 12, 0x000000FF, &corner, 0x00FF00FF);
         mini_game::EmbedBitmap(dir, "GREEN", 12, 12, 0x0000FF00, &corner, 0x00FF00FF);
         mini_game::EmbedBitmap(dir, "BLUE", 12, 12, 0x00FF0000, &corner, 0x00FF00FF);
+    }
+    // The program started on the scene, through the main loop's switch to
+    // the level and its first frame.
+    void Start(kelc::SceneFile scene) {
+        kelc::RecordBytes sceneBytes;
+        kelc::TransferSceneFile(sceneBytes, scene);
+        mini_game::Embed("RCDATA", "MINI", sceneBytes.Data());
+        int exitCode = -1;
+        started = StartApplication({}, &exitCode);
+        ASSERT_TRUE(started) << "start-up ended with " << exitCode;
+        ASSERT_TRUE(TheApplicationGame->IsLevelChangePending());
+        bool ranFrame = false;
+        ASSERT_TRUE(RunMainLoopPass(&ranFrame));
+        EXPECT_TRUE(ranFrame);
+        ASSERT_NE(CurrentLevel, nullptr);
     }
     void TearDown() override {
         if (started) ShutdownApplication();
@@ -228,18 +242,49 @@ protected:
 };
 
 TEST_F(CompiledLevelTest, ItsFirstFrameDrawsInTheEngineOrder) {
-    int exitCode = -1;
-    started = StartApplication({}, &exitCode);
-    ASSERT_TRUE(started) << "start-up ended with " << exitCode;
-    ASSERT_TRUE(TheApplicationGame->IsLevelChangePending());
-    // One pass of the main loop: the switch to the level, then its frame.
-    bool ranFrame = false;
-    ASSERT_TRUE(RunMainLoopPass(&ranFrame));
-    EXPECT_TRUE(ranFrame);
-    ASSERT_NE(CurrentLevel, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Start(MiniLevel()));
     ASSERT_EQ(CurrentLevel->maps.GetCount(), 2u);
     ASSERT_NE(BackSurface, nullptr);
     EXPECT_TRUE(MatchesGolden(*BackSurface, "frame_mini_level"));
+}
+
+// A number text whose integer-display flag is off (the flag follows the value
+// in the scene) shows its decimals, and the level's save loads back as the
+// same bytes (a text made before the flag was set held "2", a text its save
+// cannot give back, and the game refused its own save).
+TEST_F(CompiledLevelTest, ANumberTextWithoutIntegerDisplaySavesAndLoadsBack) {
+    kelc::SceneFile scene = MiniLevel();
+    kelc::TextRecord count;
+    count.name = "count";
+    count.frame = {2, 30, 40, 46};
+    count.valueIsString = 0;
+    count.numberValue = 2;
+    count.integerDisplay = 0;
+    scene.texts.push_back(count);
+    platform::ScriptedFileDialogs dialogs;
+    platform::SetFileDialogs(&dialogs);
+    ASSERT_NO_FATAL_FAILURE(Start(scene));
+    const Variable* shown = FindVariable("count");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_STREQ(shown->GetText(), "2.000000");
+
+    // Each pass carries out its requests, then runs a frame: the save after
+    // the load's frame must be the one after the first save's frame.
+    const std::string first = dir / "first.sav", next = dir / "next.sav", again = dir / "again.sav";
+    TheGame->SetSaveRequest(first.c_str());
+    ASSERT_TRUE(RunMainLoopPass());
+    TheGame->SetSaveRequest(next.c_str());
+    ASSERT_TRUE(RunMainLoopPass());
+    dialogs.Answer(first);
+    TheGame->RequestLoad();
+    ASSERT_TRUE(RunMainLoopPass());
+    TheGame->SetSaveRequest(again.c_str());
+    ASSERT_TRUE(RunMainLoopPass());
+    platform::SetFileDialogs(nullptr);
+    EXPECT_TRUE(dialogs.Errors().empty()) << dialogs.Errors().front().second;
+    const auto a = dir.Read("next.sav"), b = dir.Read("again.sav");
+    ASSERT_FALSE(a.empty());
+    EXPECT_TRUE(a == b) << a.size() << " bytes saved, " << b.size() << " after the load";
 }
 
 }  // namespace

@@ -173,7 +173,9 @@ TEST_F(KelCursorTest, FollowMouseMovesTheSpriteAsAMove) {
     EXPECT_TRUE(world.moveX && world.moveY);
 }
 
-TEST_F(KelCursorTest, SaveAndLoadRecreateTheSprite) {
+// A cursor read from a record touches nothing of the running level: no
+// sprite is made and TheCursor stays; the record's own sprite serves it.
+TEST_F(KelCursorTest, LoadReadsTheRecordAndMakesNoSprite) {
     KelCursor cursor;
     cursor.CreateSprite(2000, 0, 0, 4);
     cursor.SetPosition(321, 123, false);
@@ -194,23 +196,23 @@ TEST_F(KelCursorTest, SaveAndLoadRecreateTheSprite) {
     EXPECT_EQ(back.collisionType, 4);
     EXPECT_EQ(back.x, 321u);
     EXPECT_EQ(back.y, 123u);
-    ASSERT_EQ(world.requests.size(), 1u);
-    EXPECT_EQ(world.requests[0].spriteData, 1000);
-    EXPECT_EQ(world.requests[0].animation, 0);
-    EXPECT_FLOAT_EQ(world.requests[0].x, 351);
-    EXPECT_EQ(TheCursor, &back);
+    EXPECT_TRUE(world.requests.empty());
+    EXPECT_EQ(TheCursor, &cursor);
     EXPECT_TRUE(in.AtEnd());
 
-    // A saved position outside the view comes back inside it; data that end
-    // early fail the load and make no sprite.
+    // A saved position outside the view stands as saved until the cursor
+    // moves; data that end early fail the load.
     std::vector<std::uint8_t> bytes(in.Size());
     in.Seek(0);
     in.ReadBytes(bytes.data(), static_cast<std::int32_t>(bytes.size()));
     const std::size_t xAt = bytes.size() - 16;
-    bytes[xAt + 3] = 0x80;  // x = 2^31 + 321
+    bytes[xAt] = 0x88;  // x = 5000
+    bytes[xAt + 1] = 0x13;
     auto far = Stream::FromMemory(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     KelCursor clamped;
     clamped.Load(*far);
+    EXPECT_EQ(clamped.x, 5000u);
+    clamped.SetPosition(static_cast<std::int32_t>(clamped.x), 0, false);
     EXPECT_EQ(clamped.x, 639u);
     world.requests.clear();
     auto cut = Stream::FromMemory(bytes.data(), 3);
@@ -312,8 +314,8 @@ TEST_F(KelCursorTest, LevelRecordBlocksStageAndApply) {
     EXPECT_EQ(TheCursor->spriteData, 2000u);
     EXPECT_EQ(TheCursor->collisionType, 6);
     EXPECT_EQ(TheCursor->x, 200u);
-    ASSERT_EQ(world.requests.size(), 1u);
-    EXPECT_EQ(world.requests[0].spriteData, 1000);
+    EXPECT_TRUE(world.requests.empty()) << "the loaded level holds the cursor's sprite";
+    ShowCursorSprite(true);  // as the load sets the cursor's visibility
     EXPECT_EQ(mouse.x, 200);
 
     RunCursorBehavior();  // no game object: nothing runs

@@ -47,13 +47,9 @@ node* TestHooks::CreateFpsVariable() {
     return t;
 }
 
-void TestHooks::MergeLoadedFps(NodeList& variables) {
-    // The fresh text is the last; the loaded one of that name goes.
-    for (node* n = variables.First(); n != variables.End() && n != variables.Last(); n = n->next)
-        if (static_cast<TestText*>(n)->name.Equals("FPS")) {
-            variables.Erase(n);
-            return;
-        }
+bool TestHooks::IsFrameRateText(const node* variable) {
+    auto* t = dynamic_cast<const TestText*>(variable);
+    return t && t->name.Equals("FPS");
 }
 
 namespace {

@@ -35,7 +35,7 @@ public:
     }
     void Load(Stream& s) override {
         s.ReadI32(&displayList) && s.ReadU32(&priority) && s.ReadU8(&main) && s.ReadU32(&id) && s.ReadI32(&value);
-        map = s.ReadObject();
+        s.ReadObject(&map, Stream::kBorrowed);
     }
     std::int32_t displayList = 0;
     std::uint32_t priority = 0;
@@ -81,7 +81,7 @@ public:
     std::int32_t MapPriority(const node* m) override;
     void SetObjectId(LevelObjectKind kind, node* object, std::uint32_t id) override;
     node* CreateFpsVariable() override;
-    void MergeLoadedFps(NodeList& variables) override;
+    bool IsFrameRateText(const node* variable) override;
     void SaveMouse(Stream& s) override { s.WriteI32(G().mouse); }
     std::unique_ptr<StagedState> StageMouse() override;
 };

@@ -203,7 +203,7 @@ TEST(MapGrid, ScrolledStandardMapCollidesWhereItsWallNowIs) {
     const auto bytes = WrittenBytes([&](Stream& s) { s.WriteObject(&map); });
     auto in = ReaderOver(bytes);
     Map* loaded = nullptr;
-    ASSERT_TRUE(in->ReadObjectAs(&loaded));
+    ASSERT_TRUE(in->ReadObject(&loaded, Stream::kOwned));
     ASSERT_NE(loaded, nullptr);
     std::unique_ptr<Map> owner(loaded);
     EXPECT_TRUE(WallUnder(*loaded, 145, 50, 155, 60));

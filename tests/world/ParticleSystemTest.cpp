@@ -579,8 +579,8 @@ TEST_F(ParticleTest, SaveRecordsAreWrittenFieldByFieldAndLoadBounded) {
     EXPECT_EQ(back->updateFunction, &UpdateEntry);
     EXPECT_EQ(back->count, 2u);
 
-    // A count that the data cannot hold fails the load and leaves nothing;
-    // a system count that disagrees with the records follows the records.
+    // A count that the data cannot hold fails the load and leaves nothing, as
+    // does a system count that disagrees with the records.
     std::vector<std::uint8_t> huge = bytes;
     huge[3] = 0x7F;
     auto bad = Stream::FromMemory(huge.data(), static_cast<std::uint32_t>(huge.size()));
@@ -595,8 +595,8 @@ TEST_F(ParticleTest, SaveRecordsAreWrittenFieldByFieldAndLoadBounded) {
     auto mc = Stream::FromMemory(miscount.data(), static_cast<std::uint32_t>(miscount.size()));
     ParticleSystem b3;
     b3.Load(*mc);
-    EXPECT_FALSE(mc->Failed());
-    EXPECT_EQ(b3.count, 2u);
+    EXPECT_TRUE(mc->Failed());
+    EXPECT_TRUE(b3.particles.empty());
 }
 
 TEST_F(ParticleTest, HugeSizesAndWildPositionsFromASaveDrawOnlyOnTheScreen) {
@@ -708,7 +708,7 @@ TEST(ParticleMapTest, RealMapsStopParticlesAndTravelInSaves) {
     ParticleSystem orphan;
     orphan.Load(lone);
     EXPECT_FALSE(lone.Failed());
-    EXPECT_EQ(orphan.GetMap(), nullptr) << "a map only this record holds is dropped, not kept unowned";
+    EXPECT_FALSE(lone.EveryObjectOwned()) << "a map only this record holds has no owner: the record is refused";
 
     level.systems.Clear();
     FreeFunctionTable(BehaviorFunctionTable);

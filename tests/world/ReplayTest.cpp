@@ -88,8 +88,20 @@ TEST_F(ReplayTest, ReplayFileRoundTripAndReplayFromFile) {
     EXPECT_EQ(read.MouseFlagsArray(), CurrentLevel->recording.MouseFlagsArray());
     ASSERT_EQ(read.MouseMoves().size(), 3u);
     EXPECT_EQ(read.MouseMoves()[2].wheel, 120);
-    // Play somewhere else, then replay from the file.
+    // On another level the recording is refused: it belongs to level 3.
     GoTo(2);
+    G().mouse = 11;
+    dialogs_.Answer(rep);
+    TheGame->LoadReplayDialog();
+    Frame();
+    EXPECT_FALSE(TheGame->replaying);
+    EXPECT_EQ(CurrentLevel, Level(2));
+    EXPECT_EQ(G().mouse, 11);
+    ASSERT_EQ(dialogs_.Errors().size(), 1u);
+    EXPECT_EQ(dialogs_.Errors()[0].second, "Error loading replay file.");
+    // Play on, then replay from the file on its own level.
+    GoTo(3);
+    dialogs_.ClearLog();
     G().mouse = 11;
     dialogs_.Answer(rep);
     TheGame->LoadReplayDialog();
@@ -98,7 +110,7 @@ TEST_F(ReplayTest, ReplayFileRoundTripAndReplayFromFile) {
     EXPECT_EQ(G().mouse, 5);
     EXPECT_EQ(Replayed(), Inputs());
     Frame();
-    EXPECT_EQ(CurrentLevel, Level(2));
+    EXPECT_EQ(CurrentLevel, Level(3));
     EXPECT_EQ(G().mouse, 11);
     EXPECT_TRUE(dialogs_.Errors().empty());
 }

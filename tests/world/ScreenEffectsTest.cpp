@@ -96,17 +96,16 @@ TEST_F(ScreenEffectsTest, FadeSequences) {
     OpenDisplay(8, 4, false);
     for (const Case& c : cases) {
         GammaRamp g;
-        const std::size_t base = video->GammaRamps().size();
+        const std::uint64_t base = video->GammaRampCount();
         std::vector<std::pair<int, int>> seen;
         c.start(g);
-        for (std::size_t i = base; i < video->GammaRamps().size(); ++i) seen.push_back({0, Describe(video->GammaRamps()[i], c.n)});
+        for (const auto& ramp : video->GammaRampsSince(base)) seen.push_back({0, Describe(ramp, c.n)});
         int lastRunning = -1;
         if (g.IsRunning()) lastRunning = 0;
         for (int u = 1; u <= c.updates; ++u) {
-            const std::size_t before = video->GammaRamps().size();
+            const std::uint64_t before = video->GammaRampCount();
             g.Update();
-            for (std::size_t i = before; i < video->GammaRamps().size(); ++i)
-                seen.push_back({u, Describe(video->GammaRamps()[i], c.n)});
+            for (const auto& ramp : video->GammaRampsSince(before)) seen.push_back({u, Describe(ramp, c.n)});
             if (g.IsRunning()) lastRunning = u;
         }
         EXPECT_EQ(seen, c.ramps) << c.what;
@@ -120,7 +119,7 @@ TEST_F(ScreenEffectsTest, FadesAreIgnoredInAWindowAndWhileOneRuns) {
     g.FadeIn(50);
     g.FadeOut(50, 0, false);
     EXPECT_FALSE(g.IsRunning());
-    EXPECT_TRUE(video->GammaRamps().empty());
+    EXPECT_EQ(video->GammaRampCount(), 0u);
     ShutdownGraphics();
     OpenDisplay(8, 4, false);
     g.FadeIn(10);

@@ -308,9 +308,11 @@ TEST_F(SpriteTest, SaveLoadRoundTripWithEveryOptionalPart) {
     ASSERT_FALSE(bytes.empty());
     Sprite back;
     auto in = ReaderOver(bytes);
-    std::unique_ptr<node> loadedMap(in->ReadObject());
-    std::unique_ptr<node> loadedOther(in->ReadObject());
-    std::unique_ptr<node> loadedShape(in->ReadObject());
+    node *mapRead = nullptr, *otherRead = nullptr, *shapeRead = nullptr;
+    ASSERT_TRUE(in->ReadObject(&mapRead, Stream::kOwned));
+    ASSERT_TRUE(in->ReadObject(&otherRead, Stream::kOwned));
+    ASSERT_TRUE(in->ReadObject(&shapeRead, Stream::kOwned));
+    std::unique_ptr<node> loadedMap(mapRead), loadedOther(otherRead), loadedShape(shapeRead);
     back.Load(*in);
     ASSERT_FALSE(in->Failed());
     EXPECT_TRUE(in->AtEnd());
@@ -390,27 +392,30 @@ TEST_F(SpriteTest, ZeroVariablesSaveNoRecordsAndLoadChecksTheDisplayList) {
 
 namespace {
 
-// Owned parts of a saved sprite (its traverser and user data) must be
-// objects the read itself made; a reference back to an object met before
-// would give that object two owners.
-TEST_F(SpriteTest, OwnedPartsMustBeFreshObjects) {
-    Variable spare(3);
+// An owned part of a saved sprite (its user data) cannot be an object that
+// another owner took before in the stream: both would delete it.
+TEST_F(SpriteTest, OwnedPartsCannotHaveAnotherOwner) {
+    Variable taken(3);
     Sprite s;
-    s.spareObject = &spare;  // item 34, written with its data as object 1
-    std::vector<unsigned char> bytes = WrittenBytes([&](Stream& out) { s.Save(out); });
+    std::vector<unsigned char> bytes = WrittenBytes([&](Stream& out) {
+        out.WriteObject(&taken);  // object 1
+        s.Save(out);
+    });
     // The last item is the user-data reference (u32 0 for none): make it a
-    // back-reference to object 1, the spare object.
+    // back-reference to object 1.
     bytes.resize(bytes.size() - 4);
     const char name[32] = "Variable";
     bytes.insert(bytes.end(), name, name + 32);
     const unsigned char one[4] = {1, 0, 0, 0};
     bytes.insert(bytes.end(), one, one + 4);
-    Sprite loaded;
     auto in = ReaderOver(bytes);
+    Variable* first = nullptr;
+    ASSERT_TRUE(in->ReadObject(&first, Stream::kOwned));
+    std::unique_ptr<Variable> owner(first);
+    Sprite loaded;
     loaded.Load(*in);
     EXPECT_TRUE(in->Failed());
     EXPECT_EQ(loaded.GetUserData(), nullptr);
-    delete loaded.spareObject;  // the one object the read made
 }
 
 }  // namespace

@@ -106,10 +106,10 @@ public:
         std::uint32_t before = stream_.Tell();
         String text;
         text.Load(stream_);
+        // The engine's strings end at the first zero byte and refuse one
+        // inside, which would make the name read back differently.
+        if (stream_.Failed() && stream_.Tell() - before > 4 + text.Length()) return Fail("a string holds a zero byte");
         Check(!stream_.Failed(), "a string");
-        // The engine's strings end at the first zero byte; a zero inside would
-        // make the name read back differently.
-        if (Ok() && stream_.Tell() - before != 4 + text.Length()) Fail("a string holds a zero byte");
         s = text.str();
     }
     template <class T, class F>

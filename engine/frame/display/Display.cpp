@@ -1,7 +1,6 @@
 #include "engine/frame/display/Display.h"
 
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <vector>
 
@@ -221,11 +220,17 @@ void UpdatePalette() {}
 
 std::optional<std::array<std::uint32_t, 256>> LoadPaletteFromBitmap(const String& name) {
     BitmapFolder = MapsFolder;
-    std::ifstream in(platform::ResolvePath((BitmapFolder + name).str()), std::ios::binary);
-    if (!in) return std::nullopt;
     std::uint8_t bytes[14 + 40 + 1024] = {};
-    in.read(reinterpret_cast<char*>(bytes), sizeof bytes);
-    const std::size_t got = static_cast<std::size_t>(in.gcount());
+    std::size_t got = 0;
+    {
+        // A folder or a device of that name reads as no file.
+        const std::string path = platform::ResolvePath((BitmapFolder + name).str());
+        if (!platform::IsRegularFile(path)) return std::nullopt;
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        if (!f) return std::nullopt;
+        got = std::fread(bytes, 1, sizeof bytes, f);
+        std::fclose(f);
+    }
     std::array<std::uint32_t, 256> palette{};
     if (got < 54) return palette;
     auto le32 = [&](std::size_t at) {

@@ -63,6 +63,16 @@ void Mouse::ClearButtons() {
 void Mouse::Acquire() { device_.Acquire(); }
 void Mouse::Unacquire() { device_.Unacquire(); }
 
+void Mouse::MoveBy(std::int32_t from, std::int32_t delta, std::int32_t* position, std::int32_t* lastDelta,
+                   bool horizontal) {
+    *lastDelta = delta;
+    *position = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{from} + delta, INT32_MIN, INT32_MAX));
+    if (horizontal)
+        ClampX();
+    else
+        ClampY();
+}
+
 void Mouse::ClampX() {
     // Lower bound last, so that an empty rectangle leaves the cursor on its left edge.
     if (static_cast<std::int64_t>(x) > static_cast<std::int64_t>(motionRect.right) - 1)
@@ -150,6 +160,7 @@ std::uint32_t Mouse::FoldOverflowEvents(MouseEvent* events, std::uint32_t n, con
 
 void Mouse::LivePoll(const platform::DeviceItem* items, std::uint32_t n, MouseEvent* events) {
     movedX = movedY = wheelMoved = 0;
+    const std::int32_t startX = x, startY = y;
     MouseEvent scratch;
     if (events)
         for (std::uint32_t i = 0; i < n; ++i) events[i] = MouseEvent{};
@@ -208,6 +219,11 @@ void Mouse::LivePoll(const platform::DeviceItem* items, std::uint32_t n, MouseEv
                 break;  // a fourth button: the slot stays zero
         }
     }
+    // What the frame leaves is what a replay of its record gives back: the
+    // frame's summed movement, added once.
+    if (movedX) MoveBy(startX, Truncate(sumX), &x, &deltaX, true);
+    if (movedY) MoveBy(startY, Truncate(sumY), &y, &deltaY, false);
+    if (wheelMoved) wheelDelta = Truncate(sumWheel);
     InputHost& host = GetInputHost();
     if (host.IsRecording()) {
         if (movedX) flags |= kRecordMovedX;
@@ -230,20 +246,20 @@ bool Mouse::ReplayPoll() {
     movedX = movedY = wheelMoved = 0;
     const RecordedMouse move = host.MouseFrame(replayFrame);
     const std::uint8_t flags = move.flags;
-    deltaX = move.x;
+    // As the recorded frame left it: an axis that did not move keeps its
+    // last delta.
     if (flags & kRecordMovedX) {
         movedX = 1;
-        x = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{x} + deltaX, INT32_MIN, INT32_MAX));
-        ClampX();
+        MoveBy(x, move.x, &x, &deltaX, true);
     }
-    deltaY = move.y;
     if (flags & kRecordMovedY) {
         movedY = 1;
-        y = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{y} + deltaY, INT32_MIN, INT32_MAX));
-        ClampY();
+        MoveBy(y, move.y, &y, &deltaY, false);
     }
-    wheelDelta = move.wheel;
-    if (flags & kRecordWheel) wheelMoved = 1;
+    if (flags & kRecordWheel) {
+        wheelMoved = 1;
+        wheelDelta = move.wheel;
+    }
     buttons[0].down = (flags & kRecordButton0) ? 1 : 0;
     buttons[1].down = (flags & kRecordButton1) ? 1 : 0;
     buttons[2].down = (flags & kRecordButton2) ? 1 : 0;

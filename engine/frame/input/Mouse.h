@@ -94,6 +94,8 @@ public:
 private:
     void ClampX();
     void ClampY();
+    // *position := from + delta, held in the motion rectangle; *lastDelta := delta.
+    void MoveBy(std::int32_t from, std::int32_t delta, std::int32_t* position, std::int32_t* lastDelta, bool horizontal);
     void LivePoll(const platform::DeviceItem* items, std::uint32_t n, MouseEvent* events);
     // After a poll that lost items: the n events of the list folded into one
     // per moved axis and one per button that changed since buttonsBefore;

@@ -74,8 +74,17 @@ PresentResult HeadlessVideo::PresentBackBuffer(Surface& back) {
     return PresentResult::Ok;
 }
 
+std::vector<GammaRamp16> HeadlessVideo::GammaRampsSince(std::uint64_t count) const {
+    const std::uint64_t first = rampCount_ - ramps_.size();
+    const std::uint64_t from = count > first ? count - first : 0;
+    if (from >= ramps_.size()) return {};
+    return std::vector<GammaRamp16>(ramps_.begin() + static_cast<std::ptrdiff_t>(from), ramps_.end());
+}
+
 void HeadlessVideo::SetGammaRamp(const GammaRamp16& ramp) {
     ramps_.push_back(ramp);
+    ++rampCount_;
+    if (ramps_.size() > kKeptGammaRamps) ramps_.pop_front();
     if (!HasGammaControl()) return;
     gamma_ = GammaTable(ramp);
 }

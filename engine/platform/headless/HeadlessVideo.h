@@ -66,7 +66,12 @@ public:
     void PushEvent(WindowEventType type) { events_.push_back(WindowEvent{type}); }
     const Surface& LastPresented() const { return lastPresented_; }
     const std::vector<MessageBoxRecord>& MessageBoxes() const { return boxes_; }
-    const std::vector<GammaRamp16>& GammaRamps() const { return ramps_; }
+    // The gamma ramps set so far, counted; only the latest kKeptGammaRamps are
+    // kept, since every frame of a fade sets one.
+    static constexpr std::size_t kKeptGammaRamps = 256;
+    std::uint64_t GammaRampCount() const { return rampCount_; }
+    // The ramps set after the first `count`, as far as they are kept.
+    std::vector<GammaRamp16> GammaRampsSince(std::uint64_t count) const;
     bool Windowed() const { return windowed_; }
     bool ModeSet() const { return modeSet_; }
     bool CursorShown() const { return cursorShown_; }
@@ -88,7 +93,8 @@ private:
     std::uint64_t presentCount_ = 0;
     Surface lastPresented_;
     GammaTable gamma_{GammaRamp16::Identity()};
-    std::vector<GammaRamp16> ramps_;
+    std::deque<GammaRamp16> ramps_;
+    std::uint64_t rampCount_ = 0;
     std::deque<WindowEvent> events_;
     std::vector<MessageBoxRecord> boxes_;
     ScriptedFileDialogs dialogs_;

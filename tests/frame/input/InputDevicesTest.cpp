@@ -293,7 +293,7 @@ protected:
         StartupDirectory = "/start";
         d.host.keyFrames = {{dik::Left}, {dik::Left, dik::Space}};
         d.host.mouseFrames = {{kRecordMovedX | kRecordButton0, 10, 0, 0},
-                              {kRecordMovedY, 99, -5, 0}};  // x not flagged: the delta is kept, the cursor stays
+                              {kRecordMovedY, 99, -5, 0}};  // x not flagged: the cursor and its delta stay
         d.host.replaying = true;
         d.mouse.SetLocation(100, 100);
     }
@@ -314,7 +314,7 @@ TEST_F(ReplayTest, FramesFeedThePollsUntilTheyRunOut) {
 
     d.Frame();
     EXPECT_EQ(d.mouse.x, 110);
-    EXPECT_EQ(d.mouse.deltaX, 99);
+    EXPECT_EQ(d.mouse.deltaX, 10) << "as a live frame without x movement leaves it";
     EXPECT_EQ(d.mouse.y, 95);
     EXPECT_FALSE(d.mouse.IsButtonDown(0));
     EXPECT_TRUE(d.keyboard.IsKeyDown(dik::Left));
