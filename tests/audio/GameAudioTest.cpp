@@ -222,15 +222,18 @@ TEST(GameAudio, AFocusLossPausesTheMusicAndItsReturnResumesIt) {
 
 TEST(GameAudio, ASaveTakenMidPlayLoadsIntoTheSameSoundsAndSavesTheSameBytes) {
     if (!HaveBank()) GTEST_SKIP() << "no General MIDI bank installed";
-    // The music and the animation's click, both mid-play (no typing text:
-    // a loaded text does not find its typing sound again).
+    // The music, the animation's click and a typing text, all mid-play.
     const std::string scene = kBlinker + kPage + R"(
 sounds:
+  - {name: mclick, file: MOUSECLICK}
   - {kind: midi, name: theme, file: THEME}
 maps:
   - {kind: master, name: pagemap, bitmap: PAGE_BG, music: {kind: midi, name: theme}}
 sprites:
   - {name: blinker, map: pagemap, graphics: 0, position: [100, 100]}
+texts:
+  - {name: typed, frame: [80, 70, 944, 400], font: Arial, font_height: 36, text: "abc", effect: 1,
+     effect_timing: [100, 0], typing_sound: mclick}
 )";
     AudioGame g;
     ASSERT_TRUE(g.game.UseSceneSource("story", scene));
@@ -240,7 +243,7 @@ sprites:
     ASSERT_TRUE(FindSoundByName("blip")->IsPlaying());
     ASSERT_TRUE(MidiFileRef("theme")->IsPlaying());
     TempDir dir;
-    const std::string a = dir / "a.sav", b = dir / "b.sav", c = dir / "c.sav";
+    const std::string a = dir / "a.sav", b = dir / "b.sav";
     TheGame->SetSaveRequest(a.c_str());
     TheGame->RunPendingRequests();
     const std::uint32_t tick = MidiFileRef("theme")->Tick();
@@ -256,23 +259,9 @@ sprites:
     EXPECT_EQ(FindSoundByName("blip")->PlayCursor(), cursor);
     TheGame->SetSaveRequest(b.c_str());
     TheGame->RunPendingRequests();
-    // From the level's sounds on, the record is the one saved; before them
-    // only the "FPS" text differs, which a loaded level shows again only from
-    // its next frame on.
     const auto saved = dir.Read("a.sav"), again = dir.Read("b.sav");
-    auto sounds = [](const std::vector<unsigned char>& file) {
-        const std::string cls = std::string("Sound") + '\0';
-        auto at = std::search(file.begin(), file.end(), cls.begin(), cls.end());
-        return std::vector<unsigned char>(at, file.end());
-    };
-    ASSERT_GT(sounds(saved).size(), 100u);
-    EXPECT_EQ(sounds(again), sounds(saved));
-    // A save made right after a load is made again by a load and save of it.
-    TheGame->SetLoadRequest(b.c_str());
-    TheGame->RunPendingRequests();
-    TheGame->SetSaveRequest(c.c_str());
-    TheGame->RunPendingRequests();
-    EXPECT_EQ(dir.Read("c.sav"), again);
+    ASSERT_GT(saved.size(), 100u);
+    EXPECT_TRUE(again == saved) << "the save after the load differs from the one loaded";
     // The music goes on from the saved tick.
     g.Passes(30);
     EXPECT_NEAR(MidiFileRef("theme")->Tick(), tick + 30 * 0.016 * 132 / 60 * 480, 20);
