@@ -42,7 +42,8 @@ void SetConditionFunction(std::int32_t index, ConditionFunction function) {
 void SetBehaviorFunction(std::int32_t index, BehaviorFunction function, BehaviorCarrier carrier) {
     CheckSlot(index, kBehaviorFunctionCount, "behaviour function");
     if (carrier == BehaviorCarrier::kUnknown) {
-        std::fprintf(stderr, "quorvel: behaviour function %d was registered without the kind of owner it takes\n", index);
+        std::fprintf(stderr, "quorvel: behaviour function %d was registered without the kind of owner it takes\n",
+                     index);
         std::abort();
     }
     BehaviorFunctionTable[index] = function;

@@ -45,7 +45,8 @@ void Behavior::Bind(Bnode& entry) const {
         // A timer holds its function itself (from the game file or a save):
         // its slot tells what it takes.
         const std::int32_t slot = FindBehaviorFunctionIndex(entry.timer.function);
-        if (slot >= 0 && !BehaviorFunctionFits(GetBehaviorFunctionCarrier(slot), carrier)) entry.timer.function = nullptr;
+        if (slot >= 0 && !BehaviorFunctionFits(GetBehaviorFunctionCarrier(slot), carrier))
+            entry.timer.function = nullptr;
     }
 }
 

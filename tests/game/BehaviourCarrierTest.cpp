@@ -121,7 +121,8 @@ TEST(BehaviourCarrier, EveryRealCarrierNamesFunctionsOfItsOwnKind) {
             ExpectFits(m.behavior, BehaviorCarrier::kObject, level + " map " + m.name);
             for (const auto& a : m.alarms) ExpectFits(a.behavior, BehaviorCarrier::kObject, level + " alarm");
         }
-        for (const auto& sp : s.sprites) ExpectFits(sp.behavior, BehaviorCarrier::kSprite, level + " sprite " + sp.name);
+        for (const auto& sp : s.sprites)
+            ExpectFits(sp.behavior, BehaviorCarrier::kSprite, level + " sprite " + sp.name);
         for (const auto& t : s.texts) ExpectFits(t.behavior, BehaviorCarrier::kText, level + " text " + t.name);
         for (const auto& v : s.variables) ExpectFits(v.behavior, BehaviorCarrier::kText, level + " variable");
         ExpectFits(s.cursor.behavior, BehaviorCarrier::kObject, level + " cursor");
