@@ -3,8 +3,9 @@
 // only the functions that take its kind: a scene whose particle system names
 // a monster's death handler, or whose sprite and text name the death burst's
 // particle set-up, runs those carriers without functions instead of handing
-// a particle to a sprite's function (or a sprite to a particle's). The real
-// levels' carriers all find theirs.
+// a particle to a sprite's function (or a sprite to a particle's), also once
+// the level is loaded from its save. The real levels' carriers all find
+// theirs.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,9 +15,11 @@
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/Timer.h"
 #include "engine/core/Variable.h"
+#include "engine/world/KelGame.h"
 #include "engine/world/ParticleSystem.h"
 #include "engine/world/Sprite.h"
 #include "support/GameHarness.h"
+#include "support/TempDir.h"
 #include "tools/kelc/Diagnostics.h"
 #include "tools/kelc/SceneSource.h"
 
@@ -47,13 +50,9 @@ particle_systems:
   - {particles: 50, init: 3, update: 63, name: mixedup, map: pagemap, position: [320, 240]}
 )";
 
-TEST(BehaviourCarrier, ASceneNamingAnotherKindsFunctionsRunsItsCarriersWithoutThem) {
-    GameHarness game;
-    ASSERT_TRUE(game.UseSceneSource("story", kMixedUpScene));
-    ASSERT_TRUE(game.Start());
-    ASSERT_TRUE(game.GoToLevel("story"));
-    ASSERT_TRUE(game.RunFrames(5));
-
+// The mixed-up scene's carriers as the level holds them: each runs none of
+// the functions of another kind that it names.
+void ExpectNoForeignFunctions(GameHarness& game) {
     const auto systems = game.ParticleSystems("mixedup");
     ASSERT_EQ(systems.size(), 1u);
     const ParticleSystem& system = *systems.front();
@@ -79,12 +78,32 @@ TEST(BehaviourCarrier, ASceneNamingAnotherKindsFunctionsRunsItsCarriersWithoutTh
     EXPECT_EQ(particleEntry->GetFunction(), nullptr);
     EXPECT_EQ(spriteFunctionEntry->GetFunction(), nullptr);
     EXPECT_STREQ(label->GetText(), "label");
+}
+
+TEST(BehaviourCarrier, ASceneNamingAnotherKindsFunctionsRunsItsCarriersWithoutThem) {
+    GameHarness game;
+    ASSERT_TRUE(game.UseSceneSource("story", kMixedUpScene));
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(game.GoToLevel("story"));
+    ASSERT_TRUE(game.RunFrames(5));
+    ExpectNoForeignFunctions(game);
 
     // The slots themselves hold their functions: only the carriers of the
     // wrong kind find none.
     EXPECT_NE(GetBehaviorFunction(kMonsterDeath, BehaviorCarrier::kSprite), nullptr);
     EXPECT_NE(GetBehaviorFunction(kMonsterExit, BehaviorCarrier::kSprite), nullptr);
     EXPECT_NE(GetBehaviorFunction(kBurstInit, BehaviorCarrier::kParticle), nullptr);
+
+    // A save names the functions by number: the level loaded from it binds
+    // them as the scene did.
+    TempDir dir;
+    const std::string save = dir / "mixedup.sav";
+    TheGame->SetSaveRequest(save.c_str());
+    ASSERT_TRUE(game.RunFrames(1));
+    TheGame->SetLoadRequest(save.c_str());
+    ASSERT_TRUE(game.RunFrames(3));
+    EXPECT_EQ(game.CurrentLevelName(), "story");
+    ExpectNoForeignFunctions(game);
 }
 
 // Every carrier of the real content, with the kind it is of, names only
