@@ -68,7 +68,6 @@ public:
     void Clear();
 
     const std::vector<std::int32_t>& GetMap(std::int32_t kind) const { return maps[kind]; }
-    BehaviorCarrier GetCarrier() const { return carrier; }
 
 private:
     void Add(std::int32_t kind, std::int32_t number, std::uint8_t enabled, std::int32_t lastIndex);

@@ -18,6 +18,7 @@ using BehaviorFunction = void (*)(node* owner);
 // sprite's function for a particle finds no function. A slot filled without
 // a kind (kUnknown) fits every carrier.
 enum class BehaviorCarrier : std::uint8_t { kUnknown = 0, kObject = 1, kSprite = 2, kText = 3, kParticle = 4 };
+
 // Called with the entered flag (1 on the first update in a state, 2 after a
 // path transition that re-enters, 0 otherwise) and the owner.
 using StateFunction = void (*)(std::int32_t entered, node* owner);
