@@ -26,7 +26,7 @@ void FollowMouse(node* owner) {
     s->SetWorldY(static_cast<float>(TheMouse->GetWorldY()), 0);
 }
 
-void FillPointer() { SetBehaviorFunction(0, &FollowMouse); }
+void FillPointer() { SetBehaviorFunction(0, &FollowMouse, BehaviorCarrier::kSprite); }
 
 const GameTableFillerRegistration registration(&FillPointer);
 

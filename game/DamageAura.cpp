@@ -24,8 +24,8 @@ void DamageAura(node* owner) {
 }
 
 void Fill() {
-    SetBehaviorFunction(87, &DamageAura<Board::kDifficulty>);
-    SetBehaviorFunction(90, &DamageAura<Board::kSurvival>);
+    SetBehaviorFunction(87, &DamageAura<Board::kDifficulty>, BehaviorCarrier::kSprite);
+    SetBehaviorFunction(90, &DamageAura<Board::kSurvival>, BehaviorCarrier::kSprite);
 }
 
 const GameTableFillerRegistration registration(&Fill);

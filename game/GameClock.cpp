@@ -34,10 +34,10 @@ void UnpausedClockTick(node*) { StepClock(); }
 void TickSound(node*) { PlayLevelSound("ctick"); }
 
 void Fill() {
-    SetBehaviorFunction(99, &BuildCountdownTick);
-    SetBehaviorFunction(101, &GameClockTick);
-    SetBehaviorFunction(102, &UnpausedClockTick);
-    SetBehaviorFunction(110, &TickSound);
+    SetBehaviorFunction(99, &BuildCountdownTick, BehaviorCarrier::kObject);
+    SetBehaviorFunction(101, &GameClockTick, BehaviorCarrier::kObject);
+    SetBehaviorFunction(102, &UnpausedClockTick, BehaviorCarrier::kObject);
+    SetBehaviorFunction(110, &TickSound, BehaviorCarrier::kObject);
 }
 
 const GameTableFillerRegistration registration(&Fill);

@@ -38,9 +38,9 @@ void HallOfFameScreenshotKey(node*) {
 }
 
 void Fill() {
-    SetBehaviorFunction(100, &MenuKey);
-    SetBehaviorFunction(105, &FormScreenshotKey);
-    SetBehaviorFunction(106, &HallOfFameScreenshotKey);
+    SetBehaviorFunction(100, &MenuKey, BehaviorCarrier::kObject);
+    SetBehaviorFunction(105, &FormScreenshotKey, BehaviorCarrier::kObject);
+    SetBehaviorFunction(106, &HallOfFameScreenshotKey, BehaviorCarrier::kObject);
 }
 
 const GameTableFillerRegistration registration(&Fill);

@@ -39,7 +39,13 @@ void SetConditionFunction(std::int32_t index, ConditionFunction function) {
     StateMachineFunctionTable[index] = AsTableEntry(function);
 }
 
-void SetBehaviorFunction(std::int32_t index, BehaviorFunction function) {
+void SetBehaviorFunction(std::int32_t index, BehaviorFunction function, BehaviorCarrier carrier) {
     CheckSlot(index, kBehaviorFunctionCount, "behaviour function");
+    if (carrier == BehaviorCarrier::kUnknown) {
+        std::fprintf(stderr, "quorvel: behaviour function %d was registered without the kind of owner it takes\n",
+                     index);
+        std::abort();
+    }
     BehaviorFunctionTable[index] = function;
+    SetBehaviorFunctionCarrier(index, carrier);
 }

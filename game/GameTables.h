@@ -24,7 +24,9 @@ struct GameTableFillerRegistration {
 void RunGameTableFillers();
 
 // What a filler puts in a slot of the freshly allocated tables; an index
-// outside its table is a fault of the family and is refused.
+// outside its table is a fault of the family and is refused. A behaviour
+// function comes with the kind of owner it takes (kObject when it uses
+// nothing of its owner); the engine runs it for owners of that kind only.
 void SetStateFunction(std::int32_t index, StateFunction function);
 void SetConditionFunction(std::int32_t index, ConditionFunction function);
-void SetBehaviorFunction(std::int32_t index, BehaviorFunction function);
+void SetBehaviorFunction(std::int32_t index, BehaviorFunction function, BehaviorCarrier carrier);

@@ -77,19 +77,19 @@ void LivesText(node* owner) {
 
 template <std::int32_t... K>
 void FillMonsterLabels(std::integer_sequence<std::int32_t, K...>) {
-    (SetBehaviorFunction(23 + K, &MonsterHpText<K + 1, Board::kDifficulty>), ...);
-    (SetBehaviorFunction(33 + K, &MonsterHpText<K + 1, Board::kSurvival>), ...);
+    (SetBehaviorFunction(23 + K, &MonsterHpText<K + 1, Board::kDifficulty>, BehaviorCarrier::kText), ...);
+    (SetBehaviorFunction(33 + K, &MonsterHpText<K + 1, Board::kSurvival>, BehaviorCarrier::kText), ...);
 }
 
 void Fill() {
     FillMonsterLabels(std::make_integer_sequence<std::int32_t, towers::kMonsterCount>{});
-    SetBehaviorFunction(45, &HudText<&BuildCountdown>);
-    SetBehaviorFunction(46, &HudText<&Wave>);
-    SetBehaviorFunction(47, &HudText<&Gold>);
-    SetBehaviorFunction(50, &LivesText);
-    SetBehaviorFunction(53, &HudText<&Score>);
-    SetBehaviorFunction(61, &HudText<&ClockMinutes>);
-    SetBehaviorFunction(62, &HudText<&ClockSeconds>);
+    SetBehaviorFunction(45, &HudText<&BuildCountdown>, BehaviorCarrier::kText);
+    SetBehaviorFunction(46, &HudText<&Wave>, BehaviorCarrier::kText);
+    SetBehaviorFunction(47, &HudText<&Gold>, BehaviorCarrier::kText);
+    SetBehaviorFunction(50, &LivesText, BehaviorCarrier::kText);
+    SetBehaviorFunction(53, &HudText<&Score>, BehaviorCarrier::kText);
+    SetBehaviorFunction(61, &HudText<&ClockMinutes>, BehaviorCarrier::kText);
+    SetBehaviorFunction(62, &HudText<&ClockSeconds>, BehaviorCarrier::kText);
 }
 
 const GameTableFillerRegistration registration(&Fill);

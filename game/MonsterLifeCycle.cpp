@@ -222,10 +222,10 @@ void DeathBurstUpdate(node*) {}
 
 template <int K>
 void FillMonster() {
-    SetBehaviorFunction(K, &MonsterDeath<K, Mode::kDifficulty>);
-    SetBehaviorFunction(10 + K, &MonsterDeath<K, Mode::kSurvival>);
-    SetBehaviorFunction(62 + K, &MonsterExit<K, Mode::kDifficulty>);
-    SetBehaviorFunction(72 + K, &MonsterExit<K, Mode::kSurvival>);
+    SetBehaviorFunction(K, &MonsterDeath<K, Mode::kDifficulty>, BehaviorCarrier::kSprite);
+    SetBehaviorFunction(10 + K, &MonsterDeath<K, Mode::kSurvival>, BehaviorCarrier::kSprite);
+    SetBehaviorFunction(62 + K, &MonsterExit<K, Mode::kDifficulty>, BehaviorCarrier::kSprite);
+    SetBehaviorFunction(72 + K, &MonsterExit<K, Mode::kSurvival>, BehaviorCarrier::kSprite);
 }
 
 template <int... K>
@@ -235,16 +235,16 @@ void FillMonsters(std::integer_sequence<int, K...>) {
 
 template <int Init>
 void FillBurst() {
-    SetBehaviorFunction(Init, &DeathBurstInit<Init>);
-    SetBehaviorFunction(Init + 1, &DeathBurstUpdate<Init + 1>);
+    SetBehaviorFunction(Init, &DeathBurstInit<Init>, BehaviorCarrier::kParticle);
+    SetBehaviorFunction(Init + 1, &DeathBurstUpdate<Init + 1>, BehaviorCarrier::kParticle);
 }
 
 void FillLifeCycle() {
     FillMonsters(std::make_integer_sequence<int, 10>());
-    SetBehaviorFunction(83, &ProbeExit);
-    SetBehaviorFunction(84, &ExitAboveMonster10);
-    SetBehaviorFunction(103, &ProbeWatcher);
-    SetBehaviorFunction(104, &SurvivalReentry);
+    SetBehaviorFunction(83, &ProbeExit, BehaviorCarrier::kSprite);
+    SetBehaviorFunction(84, &ExitAboveMonster10, BehaviorCarrier::kSprite);
+    SetBehaviorFunction(103, &ProbeWatcher, BehaviorCarrier::kSprite);
+    SetBehaviorFunction(104, &SurvivalReentry, BehaviorCarrier::kSprite);
     // One pair per single-board level and "Network".
     FillBurst<111>();
     FillBurst<113>();

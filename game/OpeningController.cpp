@@ -256,7 +256,7 @@ void FillConditions(std::integer_sequence<std::int32_t, Indices...>) {
 void FillOpening() {
     FillStates(std::make_integer_sequence<std::int32_t, kStateCount>{});
     FillConditions(std::make_integer_sequence<std::int32_t, kConditionCount>{});
-    SetBehaviorFunction(107, &SkipOpening);
+    SetBehaviorFunction(107, &SkipOpening, BehaviorCarrier::kObject);
 }
 
 const GameTableFillerRegistration registration(&FillOpening);

@@ -61,8 +61,8 @@ void RangeTowerFire(node* owner) {
 }
 
 void Fill() {
-    SetBehaviorFunction(91, &RangeTowerFire<Board::kDifficulty>);
-    SetBehaviorFunction(92, &RangeTowerFire<Board::kSurvival>);
+    SetBehaviorFunction(91, &RangeTowerFire<Board::kDifficulty>, BehaviorCarrier::kSprite);
+    SetBehaviorFunction(92, &RangeTowerFire<Board::kSurvival>, BehaviorCarrier::kSprite);
 }
 
 const GameTableFillerRegistration registration(&Fill);

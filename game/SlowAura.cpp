@@ -77,9 +77,9 @@ void CountedSlowAura(node* owner) {
 }
 
 void Fill() {
-    SetBehaviorFunction(94, &CountedSlowAura);
-    SetBehaviorFunction(95, &SlowAura<Slowing::kFixed, Band{170, 169}>);
-    SetBehaviorFunction(97, &SlowAura<Slowing::kHalfWaveSpeed, Band{169, 168}>);
+    SetBehaviorFunction(94, &CountedSlowAura, BehaviorCarrier::kSprite);
+    SetBehaviorFunction(95, &SlowAura<Slowing::kFixed, Band{170, 169}>, BehaviorCarrier::kSprite);
+    SetBehaviorFunction(97, &SlowAura<Slowing::kHalfWaveSpeed, Band{169, 168}>, BehaviorCarrier::kSprite);
 }
 
 const GameTableFillerRegistration registration(&Fill);

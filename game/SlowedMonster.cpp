@@ -27,7 +27,7 @@ void SlowedMonster(node* owner) {
     monster->SetSpeed(near ? GameVariables::MonsterSpeed / 2 : GameVariables::MonsterSpeed);
 }
 
-void Fill() { SetBehaviorFunction(98, &SlowedMonster); }
+void Fill() { SetBehaviorFunction(98, &SlowedMonster, BehaviorCarrier::kSprite); }
 
 const GameTableFillerRegistration registration(&Fill);
 

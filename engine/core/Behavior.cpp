@@ -11,13 +11,13 @@ namespace {
 std::size_t SlotsFor(std::int32_t lastIndex) { return lastIndex >= 0 ? static_cast<std::size_t>(lastIndex) + 1 : 0; }
 }  // namespace
 
-Behavior::Behavior() {
+Behavior::Behavior(BehaviorCarrier carrier) : carrier(carrier) {
     maps[Bnode::kFunction].assign(SlotsFor(BehaviorFunctionLastIndex), -1);
     maps[Bnode::kStateMachine].assign(SlotsFor(StateMachineLastIndex), -1);
     maps[Bnode::kTimer].assign(SlotsFor(TimerLastIndex), -1);
 }
 
-Behavior::Behavior(const Behavior& other) : node(other) { CopyFrom(other); }
+Behavior::Behavior(const Behavior& other) : node(other), carrier(other.carrier) { CopyFrom(other); }
 
 Behavior& Behavior::operator=(const Behavior& other) {
     if (this == &other || running) return *this;
@@ -29,12 +29,26 @@ Behavior& Behavior::operator=(const Behavior& other) {
 void Behavior::CopyFrom(const Behavior& other) {
     std::vector<std::unique_ptr<Bnode>> copy;
     copy.reserve(other.entries.size());
-    for (const auto& e : other.entries) copy.push_back(std::make_unique<Bnode>(*e));
+    for (const auto& e : other.entries) {
+        copy.push_back(std::make_unique<Bnode>(*e));
+        if (other.carrier != carrier) Bind(*copy.back());
+    }
     entries = std::move(copy);
     for (int k = 0; k < 3; ++k) maps[k] = other.maps[k];
 }
 
 Behavior::~Behavior() = default;
+
+void Behavior::Bind(Bnode& entry) const {
+    if (entry.kind == Bnode::kFunction) entry.function = GetBehaviorFunction(entry.number, carrier);
+    if (entry.kind == Bnode::kTimer) {
+        // A timer holds its function itself (from the game file or a save):
+        // its slot tells what it takes.
+        const std::int32_t slot = FindBehaviorFunctionIndex(entry.timer.function);
+        if (slot >= 0 && !BehaviorFunctionFits(GetBehaviorFunctionCarrier(slot), carrier))
+            entry.timer.function = nullptr;
+    }
+}
 
 void Behavior::Add(std::int32_t kind, std::int32_t number, std::uint8_t enabled, std::int32_t lastIndex) {
     std::vector<std::int32_t>& map = maps[kind];
@@ -44,16 +58,15 @@ void Behavior::Add(std::int32_t kind, std::int32_t number, std::uint8_t enabled,
     entry->number = number;
     entry->enabled = enabled;
     entry->kind = kind;
-    if (kind == Bnode::kFunction) {
-        entry->function = GetBehaviorFunction(number);
-    } else if (kind == Bnode::kStateMachine) {
+    if (kind == Bnode::kStateMachine) {
         entry->traverser = new StateMachineTraverser(GetStateMachine(number));
-    } else {
+    } else if (kind == Bnode::kTimer) {
         const Timer* definition = GetTimer(number);
         if (!definition) return;
         entry->timer = *definition;
         entry->timer.Reset();
     }
+    Bind(*entry);
     map[static_cast<std::size_t>(number)] = static_cast<std::int32_t>(entries.size());
     entries.push_back(std::move(entry));
 }
@@ -176,6 +189,7 @@ void Behavior::Load(Stream& stream) {
     for (int k = 0; k < 3; ++k)
         if (derived[k] != loadedMaps[k]) return stream.MarkFailed();
 
+    for (auto& e : loaded) Bind(*e);
     entries = std::move(loaded);
     loaded.clear();
     for (int k = 0; k < 3; ++k) maps[k] = std::move(loadedMaps[k]);

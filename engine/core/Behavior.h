@@ -17,9 +17,13 @@ class Behavior : public node {
 public:
     // No entries; the three maps sized to the behaviour-function, state-machine
     // and timer tables as they stand now (empty before the game's tables exist).
-    Behavior();
+    // The carrier is what kind of owner runs it: its functions and its timers'
+    // functions are only those that take that kind (a level, map, alarm, the
+    // cursor and the game object are plain engine objects).
+    explicit Behavior(BehaviorCarrier carrier = BehaviorCarrier::kObject);
     Behavior(const Behavior& other);
-    // Does nothing on itself or while this Behavior runs; otherwise a deep copy.
+    // Does nothing on itself or while this Behavior runs; otherwise a deep
+    // copy, bound for this Behavior's carrier.
     Behavior& operator=(const Behavior& other);
     ~Behavior() override;
 
@@ -68,6 +72,9 @@ public:
 private:
     void Add(std::int32_t kind, std::int32_t number, std::uint8_t enabled, std::int32_t lastIndex);
     void CopyFrom(const Behavior& other);
+    // The one place an entry gets its function: a function entry's from its
+    // slot, a timer's kept only when its slot fits the carrier.
+    void Bind(Bnode& entry) const;
 
     // Each entry has its own storage, so an entry being run stays where it is
     // while a function it calls appends entries.
@@ -75,4 +82,5 @@ private:
     // Per kind (function, state machine, timer): table index -> entry position or -1.
     std::vector<std::int32_t> maps[3];
     std::uint8_t running = 0;
+    BehaviorCarrier carrier = BehaviorCarrier::kObject;
 };

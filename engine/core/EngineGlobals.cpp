@@ -59,7 +59,8 @@ void CloseGameFileStream() {
 
 namespace detail {
 void* AllocateTableBytes(std::uint32_t n, std::size_t entrySize) {
-    const std::size_t bytes = sizeof(TableHeader) + static_cast<std::size_t>(n) * entrySize;
+    // The entries, then one kind byte per entry.
+    const std::size_t bytes = sizeof(TableHeader) + static_cast<std::size_t>(n) * (entrySize + 1);
     auto* header = static_cast<TableHeader*>(std::calloc(1, bytes));
     if (!header) throw std::bad_alloc();
     header->size = n;
@@ -73,6 +74,11 @@ std::uint32_t FunctionTableSize(const void* table) {
 
 void FreeFunctionTable(void* table) {
     if (table) std::free(static_cast<detail::TableHeader*>(table) - 1);
+}
+
+std::uint8_t* FunctionTableKinds(void* table) {
+    if (!table) return nullptr;
+    return static_cast<std::uint8_t*>(table) + static_cast<std::size_t>(FunctionTableSize(table)) * sizeof(void*);
 }
 
 BehaviorFunction* BehaviorFunctionTable = nullptr;
@@ -125,6 +131,36 @@ T* LookupDefinition(T** table, std::int32_t i, std::int32_t last) {
 
 BehaviorFunction GetBehaviorFunction(std::int32_t i) {
     return Lookup(BehaviorFunctionTable, i, BehaviorFunctionLastIndex);
+}
+
+namespace {
+bool InBehaviorTable(std::int32_t i) {
+    return BehaviorFunctionTable && i >= 0 && i <= BehaviorFunctionLastIndex &&
+           static_cast<std::uint32_t>(i) < FunctionTableSize(BehaviorFunctionTable);
+}
+}  // namespace
+
+void SetBehaviorFunctionCarrier(std::int32_t i, BehaviorCarrier carrier) {
+    if (InBehaviorTable(i)) FunctionTableKinds(BehaviorFunctionTable)[i] = static_cast<std::uint8_t>(carrier);
+}
+
+BehaviorCarrier GetBehaviorFunctionCarrier(std::int32_t i) {
+    if (!InBehaviorTable(i)) return BehaviorCarrier::kUnknown;
+    const std::uint8_t kind = FunctionTableKinds(BehaviorFunctionTable)[i];
+    return kind <= static_cast<std::uint8_t>(BehaviorCarrier::kParticle) ? static_cast<BehaviorCarrier>(kind)
+                                                                         : BehaviorCarrier::kUnknown;
+}
+
+bool BehaviorFunctionFits(BehaviorCarrier function, BehaviorCarrier carrier) {
+    if (function == BehaviorCarrier::kUnknown || function == carrier) return true;
+    // A function that uses nothing of its owner runs on any engine object,
+    // but a particle is none.
+    return function == BehaviorCarrier::kObject && carrier != BehaviorCarrier::kParticle;
+}
+
+BehaviorFunction GetBehaviorFunction(std::int32_t i, BehaviorCarrier carrier) {
+    if (!BehaviorFunctionFits(GetBehaviorFunctionCarrier(i), carrier)) return nullptr;
+    return GetBehaviorFunction(i);
 }
 
 AnyFunction GetStateMachineFunction(std::int32_t i) {

@@ -43,11 +43,14 @@ void OpenGameFileStream(const char* name);
 void CloseGameFileStream();
 
 // A function table: n zeroed slots (an unfilled slot is "no function"). The
-// table remembers its size, so lookups check both bounds.
+// table remembers its size, so lookups check both bounds. Each slot also has
+// a kind byte, 0 until set, which lives and dies with the table.
 template <class T>
 T* AllocateFunctionTable(std::uint32_t n);
 std::uint32_t FunctionTableSize(const void* table);
 void FreeFunctionTable(void* table);
+// The kind bytes of a table, one per slot (null for no table).
+std::uint8_t* FunctionTableKinds(void* table);
 
 extern BehaviorFunction* BehaviorFunctionTable;
 extern std::int32_t BehaviorFunctionLastIndex;
@@ -68,7 +71,17 @@ extern std::int32_t PathStateMachineLastIndex;
 extern MovementPattern** MovementPatternTable;
 extern std::int32_t MovementPatternLastIndex;
 
+// The function in slot i whatever it takes; the carriers use the lookup below.
 BehaviorFunction GetBehaviorFunction(std::int32_t i);
+// The function in slot i for a carrier of that kind: null when the slot's
+// function takes another kind of owner, as for an empty slot.
+BehaviorFunction GetBehaviorFunction(std::int32_t i, BehaviorCarrier carrier);
+// Notes what the function in slot i takes (ignored outside the table).
+void SetBehaviorFunctionCarrier(std::int32_t i, BehaviorCarrier carrier);
+// What slot i's function takes; kUnknown outside the table or when not noted.
+BehaviorCarrier GetBehaviorFunctionCarrier(std::int32_t i);
+// Whether a function noted as taking `function` may run with an owner of kind `carrier`.
+bool BehaviorFunctionFits(BehaviorCarrier function, BehaviorCarrier carrier);
 StateMachine* GetStateMachine(std::int32_t i);
 AnyFunction GetStateMachineFunction(std::int32_t i);
 StateFunction GetStateFunction(std::int32_t i);

@@ -10,6 +10,15 @@ class GameNode;
 // Called with the owner of the running behaviour (a sprite, level, game
 // object, map, text, alarm or the cursor), or with a particle.
 using BehaviorFunction = void (*)(node* owner);
+
+// What a behaviour function takes as its owner, noted with its slot by the
+// game: any engine object (it uses nothing of its owner's own), a sprite, a
+// Variable (a text or a plain variable) or a particle. A carrier looks up
+// only the slots that fit it (BehaviorFunctionFits), so content naming a
+// sprite's function for a particle finds no function. A slot filled without
+// a kind (kUnknown) fits every carrier.
+enum class BehaviorCarrier : std::uint8_t { kUnknown = 0, kObject = 1, kSprite = 2, kText = 3, kParticle = 4 };
+
 // Called with the entered flag (1 on the first update in a state, 2 after a
 // path transition that re-enters, 0 otherwise) and the owner.
 using StateFunction = void (*)(std::int32_t entered, node* owner);

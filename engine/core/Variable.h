@@ -257,7 +257,7 @@ public:
     std::int32_t* pending = nullptr;
     std::uint8_t allDecoded = 0;
     std::int32_t userDataClass = -1;
-    Behavior behavior;
+    Behavior behavior{BehaviorCarrier::kText};
 
 private:
     void RebuildText(bool scrollAndEffect = true);

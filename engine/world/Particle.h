@@ -76,6 +76,9 @@ private:
 };
 
 // The game's particle functions are behaviour functions: they receive the
-// particle in the owner's place.
+// particle in the owner's place. A particle system binds only slots noted as
+// taking a particle (BehaviorCarrier::kParticle), and every other carrier
+// refuses those slots, so a particle never reaches a function that expects
+// a node, nor a node one that expects a particle.
 inline node* AsBehaviorOwner(Particle* p) { return reinterpret_cast<node*>(p); }
 inline Particle* ParticleFromOwner(node* owner) { return reinterpret_cast<Particle*>(owner); }

@@ -53,8 +53,10 @@ ParticleSystem::ParticleSystem(const ParticleSystem& other)
 }
 
 void ParticleSystem::ResolveFunctions() {
-    initFunction = initFunctionIndex == -1 ? nullptr : GetBehaviorFunction(initFunctionIndex);
-    updateFunction = updateFunctionIndex == -1 ? nullptr : GetBehaviorFunction(updateFunctionIndex);
+    // Only functions that take a particle: any other would take the particle
+    // for the sprite or text it expects.
+    initFunction = GetBehaviorFunction(initFunctionIndex, BehaviorCarrier::kParticle);
+    updateFunction = GetBehaviorFunction(updateFunctionIndex, BehaviorCarrier::kParticle);
 }
 
 node* ParticleSystem::Clone() const { return new ParticleSystem(*this); }

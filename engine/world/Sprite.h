@@ -379,7 +379,7 @@ public:
     std::vector<Variable*> variables;  // owned; every slot holds a variable
     PathStateMachineTraverser* pathTraverser = nullptr;  // owned
     std::int32_t displayList = 0;
-    Behavior behavior;
+    Behavior behavior{BehaviorCarrier::kSprite};
     // The sprite's own key, mouse and button records and its queue of
     // received input (not copied, never saved).
     SpriteInput input;
