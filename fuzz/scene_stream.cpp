@@ -15,8 +15,8 @@
 
 namespace {
 // Between inputs the game rests on the second level (index 1), given a
-// scene of a header alone: a level with nothing in it, so that leaving it and coming back
-// to it cost little beside the input's own level (index 2).
+// scene of a header alone: a level with nothing in it, so that leaving it
+// and coming back to it cost little beside the input's own level (index 2).
 constexpr std::uint32_t kRestLevel = 1;
 constexpr std::uint32_t kInputLevel = 2;
 
