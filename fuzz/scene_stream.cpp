@@ -36,7 +36,8 @@ void Rest() {
 }
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzz_game::PlainSchedule(argc, argv);
     fuzz_game::Start();
     if (const char* seed = std::getenv("QUORVEL_FUZZ_WRITE_SCENE")) {
         platform::Resource r;
