@@ -39,6 +39,7 @@
 #include "game/GameVariables.h"
 #include "game/Hpdata.h"
 #include "game/LevelCallbacks.h"
+#include "fuzz/support/FlagDefaults.h"
 #include "tools/formats/SceneFileCodec.h"
 
 namespace fuzz_game {
@@ -317,6 +318,13 @@ inline void Reset() {
     if (!Load(folder + "/base.sat")) Fail("the base save no longer loads");
     dialogs.ClearLog();
 }
+
+// libFuzzer's entropic schedule, after each input, looks up every feature the
+// input reached in its list of rare features: an input that starts a level
+// reaches thousands, the list holds thousands early in a run, and the look-ups
+// took two thirds of the time of these targets. They take the plain schedule
+// unless the command line asks for it (-entropic=1); every check stays.
+inline void PlainSchedule(int* argc, char*** argv) { fuzz_support::DefaultFlag(argc, argv, "entropic", "0"); }
 
 inline void Start() {
     static bool started = false;

@@ -42,7 +42,8 @@ void WriteSeed(const char* path) {
 }
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzz_game::PlainSchedule(argc, argv);
     fuzz_game::Start();
     if (const char* seed = std::getenv("QUORVEL_FUZZ_WRITE_PAIR")) WriteSeed(seed);
     return 0;

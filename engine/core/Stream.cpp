@@ -226,8 +226,14 @@ void Stream::WriteBytes(const void* data, std::int32_t count) {
             writeFailed_ = true;
             return;
         }
-        if (end > owned_.size()) owned_.resize(end);
-        std::memcpy(owned_.data() + position_, data, static_cast<std::size_t>(count));
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        if (position_ == owned_.size()) {
+            // The usual case, at the end: appended without filling first.
+            owned_.insert(owned_.end(), bytes, bytes + count);
+        } else {
+            if (end > owned_.size()) owned_.resize(end);
+            std::memcpy(owned_.data() + position_, bytes, static_cast<std::size_t>(count));
+        }
         position_ = static_cast<std::uint32_t>(end);
         if (position_ > size_) size_ = position_;
         return;

@@ -152,6 +152,10 @@ public:
     void SetItalic(std::uint8_t on);
     void SetStrikeOut(std::uint8_t on);
     void SetUnderline(std::uint8_t on);
+    // As SetColor then SetFontName, and as SetFontWeight, SetFontWidth then
+    // SetFontHeight, each with the font built once rather than at every step.
+    void SetColorAndFontName(Colorref c, const char* faceName);
+    void SetFontSize(std::uint32_t weight, std::int32_t widthPoints, float heightPoints);
     // Rebuilds the whole font description, the font and the character extents.
     void RebuildFont();
 

@@ -7,6 +7,14 @@
 #include "engine/core/Variable.h"
 #include "engine/core/VariableMath.h"
 
+namespace {
+// Whole hundreds up to 900; weights past 2^31 count as heavy, not negative.
+std::int32_t RoundedWeight(std::uint32_t weight) {
+    const std::uint32_t rounded = weight / 100 * 100;
+    return static_cast<std::int32_t>(rounded > 900 ? 900 : rounded);
+}
+}  // namespace
+
 void Variable::FillFontDescription() {
     logFont.escapement = 0;
     logFont.orientation = 0;
@@ -70,6 +78,20 @@ void Variable::SetFontName(const char* faceName) {
     RebuildFontParts(kFontFace);
 }
 
+void Variable::SetColorAndFontName(Colorref c, const char* faceName) {
+    color = c;
+    if (!GetTextWorld().BackSurface()) return;
+    fontName = faceName ? faceName : "Arial";
+    RebuildFontParts(kFontHeight | kFontWidth | kFontWeight | kFontFace);
+}
+
+void Variable::SetFontSize(std::uint32_t weight, std::int32_t widthPoints, float heightPoints) {
+    fontWeight = RoundedWeight(weight);
+    fontWidth = widthPoints;
+    fontHeight = heightPoints;
+    RebuildFontParts(kFontWeight | kFontWidth | kFontHeight);
+}
+
 void Variable::SetFontWidth(std::int32_t points) {
     fontWidth = points;
     RebuildFontParts(kFontWidth);
@@ -81,9 +103,7 @@ void Variable::SetFontHeight(float points) {
 }
 
 void Variable::SetFontWeight(std::uint32_t weight) {
-    // Whole hundreds up to 900; weights past 2^31 count as heavy, not negative.
-    const std::uint32_t rounded = weight / 100 * 100;
-    fontWeight = static_cast<std::int32_t>(rounded > 900 ? 900 : rounded);
+    fontWeight = RoundedWeight(weight);
     RebuildFontParts(kFontWeight);
 }
 

@@ -114,11 +114,15 @@ void GammaRamp::Save(Stream& s) const {
     s.WriteI32(hold);
     s.WriteI32(steps);
     s.WriteU8(running);
+    // The three channels in one write rather than 768 small ones.
+    std::uint8_t ramp[3 * 256 * 2];
+    std::uint8_t* at = ramp;
     for (const std::uint16_t* channel : {workingRamp.red, workingRamp.green, workingRamp.blue})
         for (int i = 0; i < 256; ++i) {
-            const std::uint8_t b[2] = {static_cast<std::uint8_t>(channel[i]), static_cast<std::uint8_t>(channel[i] >> 8)};
-            s.WriteBytes(b, 2);
+            *at++ = static_cast<std::uint8_t>(channel[i]);
+            *at++ = static_cast<std::uint8_t>(channel[i] >> 8);
         }
+    s.WriteBytes(ramp, sizeof ramp);
     s.WriteF32(factor);
     s.WriteU8(restore);
 }

@@ -101,14 +101,13 @@ void WorldLevelHooks::SetObjectId(LevelObjectKind kind, node* object, std::uint3
 
 node* WorldLevelHooks::CreateFpsVariable() {
     auto* v = new Variable();
-    v->SetColor(0x0000F500u);  // red 0, green 245, blue 0
-    v->SetFontName("Impact");
+    // Every level switch and load makes one: its font is built twice, not at
+    // every setting. The text is laid out in the first font, as it always was.
+    v->SetColorAndFontName(0x0000F500u, "Impact");  // red 0, green 245, blue 0
     v->SetName("FPS");
     v->SetString("FPS = ");
     v->SetDisplayEnabled(0);
-    v->SetFontWeight(0);
-    v->SetFontWidth(6);
-    v->SetFontHeight(10.0f);
+    v->SetFontSize(0, 6, 10.0f);
     const auto half = static_cast<std::int32_t>(ScreenWidth / 2);
     v->SetFrame(half - 50, 0, half + 50, 40);
     v->SetCharSpacing(2);
