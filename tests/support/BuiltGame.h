@@ -66,18 +66,8 @@ public:
         return ::testing::AssertionSuccess();
     }
 
-    // One pass of the main loop: the pending switches, then a frame.
-    void RunPass() {
-        ApplicationGame& game = *TheApplicationGame;
-        for (int chained = 0; chained < 64 && game.IsLevelChangePending() && !AnyScreenEffectRunning(); ++chained) {
-            SwitchApplicationLevel(!switched_);
-            switched_ = true;
-        }
-        game.BeginFrameTime();
-        game.RunFrame();
-        game.EndFrameTime();
-        game.LimitFrameRate();
-    }
+    // One pass of the program's main loop: the pending switches, then a frame.
+    void RunPass() { RunMainLoopPass(); }
 
     // Passes until the level of that index is current (its switch done).
     ::testing::AssertionResult RunUntilCurrent(std::int32_t index) {
@@ -119,5 +109,4 @@ private:
     // The start-up replaces them; they go back afterwards.
     SavedAssetFolders folders_;
     bool started_ = false;
-    bool switched_ = false;
 };

@@ -33,34 +33,12 @@
 #include "engine/frame/display/WindowState.h"
 #include "engine/world/ScreenEffects.h"
 #include "game/GameVariables.h"
+#include "support/BuiltContent.h"
 #include "support/TempDir.h"
 
 namespace real_game {
 
 constexpr std::int32_t kLevelCount = 23;
-
-struct BuiltResource {
-    std::string type, name;
-    std::vector<std::uint8_t> bytes;
-};
-
-// What the content build made, as its manifest lists it; read once a process.
-inline const std::vector<BuiltResource>& BuiltContent() {
-    static const std::vector<BuiltResource> content = [] {
-        std::vector<BuiltResource> all;
-        std::ifstream manifest(std::string(QUORVEL_CONTENT_DIR) + "/content.manifest");
-        std::string type, name, path;
-        for (std::string line; std::getline(manifest, line);) {
-            if (line.empty() || line[0] == '#') continue;
-            std::istringstream fields(line);
-            if (!(fields >> type >> name) || !std::getline(fields >> std::ws, path)) continue;
-            std::ifstream in(path, std::ios::binary);
-            all.push_back({type, name, std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {})});
-        }
-        return all;
-    }();
-    return content;
-}
 
 inline std::vector<unsigned char> FileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -101,8 +79,7 @@ public:
         video_ = video.get();
         platform::SetVideoDevice(std::move(video));
         platform::SetClock(&clock_);
-        for (const BuiltResource& r : BuiltContent())
-            platform::RegisterResource(r.type.c_str(), r.name.c_str(), r.bytes);
+        builtContent_ = RegisterBuiltContent();
         SetInitialGameVariables();
         savedStartup_ = StartupDirectory;
         StartupDirectory = folder.path().c_str();
@@ -122,7 +99,7 @@ public:
         SetApplicationGameFactory(savedFactory_);
         SetTextWorld(savedTexts_);
         StartupDirectory = savedStartup_;
-        for (const BuiltResource& r : BuiltContent()) platform::UnregisterResource(r.type.c_str(), r.name.c_str());
+        UnregisterBuiltContent(builtContent_);
         platform::SetClock(nullptr);
         platform::SetVideoDevice(nullptr);
         platform::SetFileDialogs(nullptr);
@@ -141,18 +118,8 @@ public:
         return ::testing::AssertionSuccess();
     }
 
-    // One pass of the main loop: the due level switches, then a frame.
-    void Pass() {
-        ApplicationGame& game = *TheApplicationGame;
-        for (int chained = 0; chained < 64 && game.IsLevelChangePending() && !AnyScreenEffectRunning(); ++chained) {
-            SwitchApplicationLevel(!switched_);
-            switched_ = true;
-        }
-        game.BeginFrameTime();
-        game.RunFrame();
-        game.EndFrameTime();
-        game.LimitFrameRate();
-    }
+    // One pass of the program's main loop: the due level switches, then a frame.
+    void Pass() { RunMainLoopPass(); }
     void Passes(int n) {
         for (int i = 0; i < n; ++i) Pass();
     }
@@ -233,7 +200,7 @@ private:
     TextWorld* savedTexts_ = nullptr;
     String savedStartup_;
     bool started_ = false;
-    bool switched_ = false;
+    std::vector<const BuiltResource*> builtContent_;
 };
 
 }  // namespace real_game
