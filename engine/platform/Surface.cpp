@@ -70,8 +70,288 @@ __attribute__((target_clones("avx2", "default"))) void Surface::DrawKeyedRows(co
     }
 }
 
+// The picture a remembering surface starts its frames with: a source's
+// rectangle blitted to (dx, dy), or a colour (no source).
+struct Surface::Cover {
+    const Surface* source = nullptr;
+    Rect sourceRect;
+    std::int32_t dx = 0, dy = 0;
+    std::uint32_t fill = 0;
+    bool operator==(const Cover&) const = default;
+};
+
+// A place drawn on since the cover. A text area holds one text blended over
+// the cover and nothing else (no other area meets it).
+struct Surface::Area {
+    Rect rect;
+    bool text = false;
+    std::uint64_t drawing = 0;
+    std::uint32_t colour = 0;
+};
+
+// One storage of the remembering surface: its picture is the cover except
+// in the changed areas; in this frame, the pending ones (texts of the last
+// frame) still show what they showed and are put back unless drawn again.
+struct Surface::Remembered {
+    std::uint32_t* storage = nullptr;  // null: the slot is free
+    Cover cover;
+    std::vector<Area> changed;
+    std::vector<Area> pending;
+    std::uint64_t used = 0;
+};
+
 namespace {
+
+// Past this many areas a new one joins the last; past half the surface the
+// cover is drawn whole, which costs less than the areas' copies.
+constexpr std::size_t kMaxChangedAreas = 128;
+constexpr int kRememberedStorages = 2;
+
+const Surface* rememberer = nullptr;
+std::uint64_t rememberTick = 0;
+
+std::int64_t AreaOf(const Rect& r) {
+    return static_cast<std::int64_t>(r.right - r.left) * static_cast<std::int64_t>(r.bottom - r.top);
+}
+Rect Union(const Rect& a, const Rect& b) {
+    return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+bool Contains(const Rect& outer, const Rect& inner) {
+    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right && outer.bottom >= inner.bottom;
+}
+bool Meet(const Rect& a, const Rect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
 }  // namespace
+
+Surface::Remembered* Surface::Records() {
+    static Remembered records[kRememberedStorages];
+    return records;
+}
+
+const Surface* Surface::Rememberer() { return rememberer; }
+
+namespace {
+
+// A plain area joins one that holds it or a near one whose box wastes
+// little; a text area it meets is no longer only that text.
+template <typename AreaT>
+void AddPlain(std::vector<AreaT>& areas, const Rect& a) {
+    Rect joined = a;
+    bool placed = false;
+    for (AreaT& b : areas)
+        if (!b.text && Contains(b.rect, a)) {
+            joined = b.rect;
+            placed = true;
+            break;
+        }
+    for (std::size_t i = 0; i < areas.size() && !placed; ++i) {
+        AreaT& b = areas[i];
+        if (b.text) continue;
+        const Rect u = Union(a, b.rect);
+        if (AreaOf(u) * 4 <= (AreaOf(a) + AreaOf(b.rect)) * 5) {
+            b.rect = joined = u;
+            placed = true;
+        }
+    }
+    if (!placed) {
+        if (areas.size() >= kMaxChangedAreas) {
+            areas.back().rect = joined = Union(areas.back().rect, a);
+            areas.back().text = false;
+        } else {
+            areas.push_back(AreaT{a});
+        }
+    }
+    for (AreaT& b : areas)
+        if (b.text && Meet(b.rect, joined)) b.text = false;
+}
+
+}  // namespace
+
+void Surface::PutBack(const Remembered& r, const Rect& a) {
+    std::uint32_t* const pixels = r.storage;
+    const std::int32_t width = rememberer->width_;
+    const std::size_t n = static_cast<std::size_t>(a.right - a.left);
+    const Cover& c = r.cover;
+    if (!c.source) {
+        for (std::int32_t y = a.top; y < a.bottom; ++y)
+            std::fill_n(pixels + static_cast<std::size_t>(y) * width + a.left, n, c.fill);
+        return;
+    }
+    const std::uint32_t* const src = c.source->pixels_.get();
+    for (std::int32_t y = a.top; y < a.bottom; ++y) {
+        const std::size_t sy = static_cast<std::size_t>(c.sourceRect.top + y - c.dy);
+        const std::size_t sx = static_cast<std::size_t>(c.sourceRect.left + a.left - c.dx);
+        CopyPixels(pixels + static_cast<std::size_t>(y) * width + a.left, src + sy * c.source->width_ + sx, n);
+    }
+}
+
+void Surface::Forget(Remembered& record) {
+    if (!record.storage) return;
+    // What still shows the last frame is put back first.
+    for (const Area& p : record.pending) PutBack(record, p.rect);
+    pendingAreas_ -= static_cast<int>(record.pending.size());
+    record.pending.clear();
+    record.storage = nullptr;
+    record.changed.clear();
+    --remembered_;
+}
+
+void Surface::PutBackPending() const {
+    Remembered* records = Records();
+    for (int i = 0; i < kRememberedStorages; ++i) {
+        Remembered& r = records[i];
+        for (const Area& p : r.pending) PutBack(r, p.rect);
+        pendingAreas_ -= static_cast<int>(r.pending.size());
+        r.pending.clear();
+    }
+}
+
+void Surface::RememberChanges() {
+    Remembered* records = Records();
+    for (int i = 0; i < kRememberedStorages; ++i) Forget(records[i]);
+    rememberer = this;
+}
+
+void Surface::Noted(const Rect* area) const {
+    Remembered* records = Records();
+    for (int i = 0; i < kRememberedStorages; ++i) {
+        Remembered& r = records[i];
+        if (!r.storage) continue;
+        if (r.cover.source == this) {
+            Forget(r);
+            continue;
+        }
+        if (r.storage != pixels_.get()) continue;
+        if (this != rememberer || !area) {
+            Forget(r);
+            continue;
+        }
+        const Rect a{std::max(area->left, 0), std::max(area->top, 0), std::min(area->right, width_),
+                     std::min(area->bottom, height_)};
+        if (a.left >= a.right || a.top >= a.bottom) continue;
+        // The last frame's texts under it are put back before it is drawn.
+        for (std::size_t k = 0; k < r.pending.size();) {
+            if (Meet(r.pending[k].rect, a)) {
+                PutBack(r, r.pending[k].rect);
+                r.pending.erase(r.pending.begin() + static_cast<std::ptrdiff_t>(k));
+                --pendingAreas_;
+            } else {
+                ++k;
+            }
+        }
+        AddPlain(r.changed, a);
+    }
+}
+
+std::uint32_t* Surface::PixelsForText(const Rect& box, std::uint64_t drawing, std::uint32_t colour) {
+    Remembered* record = nullptr;
+    if (remembered_ && this == rememberer && !borrower_ && !lender_) {
+        Remembered* records = Records();
+        for (int i = 0; i < kRememberedStorages && !record; ++i)
+            if (records[i].storage == pixels_.get()) record = &records[i];
+    }
+    const Rect a{std::max(box.left, 0), std::max(box.top, 0), std::min(box.right, width_), std::min(box.bottom, height_)};
+    if (!record || a.left >= a.right || a.top >= a.bottom) return PixelsIn(box);
+    bool alone = true;
+    for (const Area& c : record->changed) alone = alone && !Meet(c.rect, a);
+    if (alone) {
+        for (std::size_t k = 0; k < record->pending.size(); ++k) {
+            const Area& p = record->pending[k];
+            if (p.rect == a && p.drawing == drawing && p.colour == colour) {
+                // The same text over the same picture: it shows already.
+                record->changed.push_back(p);
+                record->pending.erase(record->pending.begin() + static_cast<std::ptrdiff_t>(k));
+                --pendingAreas_;
+                spans_.reset();
+                return nullptr;
+            }
+        }
+    }
+    std::uint32_t* const pixels = PixelsIn(a);
+    if (alone && record->storage && record->changed.size() < kMaxChangedAreas) {
+        // Drawn alone over the cover: next frame it may stay.
+        for (Area& c : record->changed)
+            if (!c.text && c.rect == a) c = Area{a, true, drawing, colour};
+    }
+    return pixels;
+}
+
+void Surface::StorageGoes() const {
+    if (!remembered_) return;
+    Remembered* records = Records();
+    for (int i = 0; i < kRememberedStorages; ++i) {
+        Remembered& r = records[i];
+        if (r.storage && (r.cover.source == this || r.storage == pixels_.get())) Forget(r);
+    }
+}
+
+void Surface::StorageSwapped() const {
+    // The storages keep their pictures (their records follow them); a cover
+    // drawn from this surface does not.
+    if (!remembered_) return;
+    Remembered* records = Records();
+    for (int i = 0; i < kRememberedStorages; ++i)
+        if (records[i].storage && records[i].cover.source == this) Forget(records[i]);
+}
+
+void Surface::DrawCover(const Cover& c) {
+    // Every pixel is drawn: a lent picture is not needed.
+    if (borrower_) {
+        borrower_->lender_ = nullptr;
+        borrower_ = nullptr;
+    }
+    if (lender_) EndLoanAsHolder();
+    spans_.reset();
+    if (c.source) c.source->Settle();
+    Remembered* records = Records();
+    Remembered* record = nullptr;
+    for (int i = 0; i < kRememberedStorages && !record; ++i)
+        if (records[i].storage == pixels_.get()) record = &records[i];
+    bool restore = record && record->cover == c;
+    if (restore) {
+        // Texts not drawn again since the last cover count as changed.
+        for (const Area& p : record->pending) AddPlain(record->changed, p.rect);
+        pendingAreas_ -= static_cast<int>(record->pending.size());
+        record->pending.clear();
+        std::int64_t area = 0;
+        for (const Area& a : record->changed)
+            if (!a.text) area += AreaOf(a.rect);
+        restore = area * 2 <= AreaOf(Rect{0, 0, width_, height_});
+    }
+    if (restore) {
+        // Plain areas are put back now; the texts wait for this frame's
+        // drawing (the same text again leaves its area as it is).
+        for (const Area& a : record->changed) {
+            if (a.text) record->pending.push_back(a);
+            else PutBack(*record, a.rect);
+        }
+        pendingAreas_ += static_cast<int>(record->pending.size());
+        record->changed.clear();
+    } else {
+        if (!record) {
+            // A free slot, or the one used longest ago.
+            record = &records[0];
+            for (int i = 0; i < kRememberedStorages; ++i) {
+                if (!records[i].storage) {
+                    record = &records[i];
+                    break;
+                }
+                if (records[i].used < record->used) record = &records[i];
+            }
+            Forget(*record);
+            record->storage = pixels_.get();
+            ++remembered_;
+        }
+        pendingAreas_ -= static_cast<int>(record->pending.size());
+        record->pending.clear();
+        record->cover = c;
+        record->changed.clear();
+        PutBack(*record, Rect{0, 0, width_, height_});
+    }
+    record->used = ++rememberTick;
+}
 
 Surface::Surface(std::int32_t width, std::int32_t height) : Surface(width, height, Uninitialized{}) {
     std::fill_n(pixels_.get(), PixelCount(width_, height_), 0u);
@@ -101,6 +381,8 @@ Surface& Surface::operator=(Surface&& other) noexcept {
     Detach();
     other.Settle();
     other.Detach();
+    StorageGoes();
+    other.StorageGoes();
     width_ = other.width_;
     height_ = other.height_;
     pixels_ = std::move(other.pixels_);
@@ -110,11 +392,20 @@ Surface& Surface::operator=(Surface&& other) noexcept {
     return *this;
 }
 
-Surface::~Surface() { Detach(); }
+Surface::~Surface() {
+    Detach();
+    StorageGoes();
+    if (rememberer == this) {
+        Remembered* records = Records();
+        for (int i = 0; i < kRememberedStorages; ++i) Forget(records[i]);
+        rememberer = nullptr;
+    }
+}
 
 void Surface::TakeBack() const {
     Surface* holder = borrower_;
     std::copy_n(holder->pixels_.get(), PixelCount(width_, height_), pixels_.get());
+    if (remembered_) Noted(nullptr);
     holder->lender_ = nullptr;
     borrower_ = nullptr;
 }
@@ -130,6 +421,7 @@ void Surface::Overwrite() {
     }
     if (lender_) EndLoanAsHolder();
     spans_.reset();
+    if (remembered_) Noted(nullptr);
 }
 
 void Surface::Detach() {
@@ -147,11 +439,14 @@ void Surface::LendPixels(Surface& holder) {
     Settle();
     holder.Detach();
     if (holder.width_ != width_ || holder.height_ != height_ || !holder.pixels_) {
+        holder.StorageGoes();
         holder.width_ = width_;
         holder.height_ = height_;
         holder.pixels_ = std::make_unique_for_overwrite<std::uint32_t[]>(PixelCount(width_, height_));
     }
     std::swap(pixels_, holder.pixels_);
+    StorageSwapped();
+    holder.StorageSwapped();
     holder.spans_.reset();
     spans_.reset();
     borrower_ = &holder;
@@ -165,10 +460,14 @@ std::uint32_t Surface::PixelAt(std::int32_t x, std::int32_t y) const {
 
 void Surface::SetPixel(std::int32_t x, std::int32_t y, std::uint32_t pixel) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-    Row(y)[x] = pixel;
+    PixelsIn(Rect{x, y, x + 1, y + 1})[static_cast<std::size_t>(y) * width_ + x] = pixel;
 }
 
 void Surface::Fill(std::uint32_t pixel) {
+    if (this == rememberer) {
+        DrawCover(Cover{nullptr, Rect{}, 0, 0, pixel});
+        return;
+    }
     Overwrite();
     std::fill_n(pixels_.get(), PixelCount(width_, height_), pixel);
 }
@@ -181,7 +480,7 @@ void Surface::FillRect(const Rect& r, std::uint32_t pixel) {
         return;
     }
     if (rr <= l || b <= t) return;
-    std::uint32_t* p = Pixels();
+    std::uint32_t* p = PixelsIn(Rect{l, t, rr, b});
     for (std::int32_t y = t; y < b; ++y) std::fill(p + static_cast<std::size_t>(y) * width_ + l, p + static_cast<std::size_t>(y) * width_ + rr, pixel);
 }
 
@@ -266,8 +565,12 @@ void Surface::Blit(std::int32_t dx, std::int32_t dy, const Surface& src, const R
             }
         }
     }
+    if (covers && !keyed && !o.mirrorLeftRight && !o.mirrorUpDown && this == rememberer) {
+        DrawCover(Cover{&src, s, dx, dy, 0});
+        return;
+    }
     if (covers) Overwrite();
-    else Change();
+    else ChangeIn(Rect{dx + x0, dy + y0, dx + x1, dy + y1});
     std::uint32_t* const pixels = pixels_.get();
 
     if (!o.mirrorLeftRight && !keyed) {
@@ -345,7 +648,12 @@ void Surface::DrawLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::i
     std::int64_t x = x1, y = y1;
     // Long lines far outside the surface: stop once no further pixel can land on it.
     const std::int64_t steps = std::max(dx, -dy);
-    std::uint32_t* const p = steps > 0 ? Pixels() : nullptr;
+    // Every pixel drawn lies in the box of the two ends.
+    const auto clampX = [&](std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, width_)); };
+    const auto clampY = [&](std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, height_)); };
+    const Rect box{clampX(std::min(x1, x2)), clampY(std::min(y1, y2)), clampX(std::int64_t{std::max(x1, x2)} + 1),
+                   clampY(std::int64_t{std::max(y1, y2)} + 1)};
+    std::uint32_t* const p = steps > 0 ? PixelsIn(box) : nullptr;
     for (std::int64_t i = 0; i < steps; ++i) {
         if (x >= 0 && y >= 0 && x < width_ && y < height_) p[y * width_ + x] = pixel;
         const std::int64_t e2 = 2 * err;
@@ -372,7 +680,12 @@ void Surface::DrawEllipse(const Rect& box, std::uint32_t pixel) {
     const double cx = box.left + rx, cy = box.top + ry;
     const std::int64_t mirrorX = static_cast<std::int64_t>(box.left) + box.right - 1;
     const std::int64_t mirrorY = static_cast<std::int64_t>(box.top) + box.bottom - 1;
-    std::uint32_t* const p = Pixels();
+    // The outline stays inside its box.
+    const Rect inside{static_cast<std::int32_t>(std::clamp<std::int64_t>(box.left, 0, width_)),
+                      static_cast<std::int32_t>(std::clamp<std::int64_t>(box.top, 0, height_)),
+                      static_cast<std::int32_t>(std::clamp<std::int64_t>(box.right, 0, width_)),
+                      static_cast<std::int32_t>(std::clamp<std::int64_t>(box.bottom, 0, height_))};
+    std::uint32_t* const p = PixelsIn(inside);
     auto plot = [&](std::int64_t x, std::int64_t y) {
         if (x >= 0 && y >= 0 && x < width_ && y < height_) p[y * width_ + x] = pixel;
     };

@@ -43,10 +43,21 @@ public:
     std::int32_t Pitch() const { return width_; }
 
     // Every access to the pixels takes back a picture lent out (LendPixels).
+    // Writing through them counts as a change anywhere (see RememberChanges).
     std::uint32_t* Pixels() {
         Change();
         return pixels_.get();
     }
+    // The same, for a change that stays inside area.
+    std::uint32_t* PixelsIn(const Rect& area) {
+        ChangeIn(area);
+        return pixels_.get();
+    }
+    // The same, for a text (one composition of it, `drawing`, in one colour)
+    // blended inside box; null when the remembering surface already shows
+    // that text there over the picture it starts its frames with, so that
+    // drawing it again is not needed.
+    std::uint32_t* PixelsForText(const Rect& box, std::uint64_t drawing, std::uint32_t colour);
     const std::uint32_t* Pixels() const {
         Settle();
         return pixels_.get();
@@ -62,6 +73,16 @@ public:
         colorKey_ = key;
         spans_.reset();
     }
+
+    // For the back buffer, which every frame starts with the same picture
+    // blitted (or the same colour filled) over all of it: it remembers, for
+    // each of its last two storages, what that picture was and where it was
+    // drawn on since; the next blit of the same picture over all of it then
+    // copies only those places back. The result is the same picture: a
+    // change of the source, a write through Pixels() or a change made while
+    // another surface holds the storage makes the next such blit whole. One
+    // surface at a time remembers; the last to ask does.
+    void RememberChanges();
     std::optional<Colorref> ColorKey() const { return colorKey_; }
 
     void Fill(std::uint32_t pixel);
@@ -128,17 +149,46 @@ private:
     struct KeyedRows;
     static void DrawKeyedRows(const KeyedRows& rows);
 
-    // Before a read: a lent picture comes back.
+    // Before a read: a lent picture comes back, and what the remembering
+    // surface has not put back yet is put back.
     void Settle() const {
         if (borrower_) TakeBack();
+        if (pendingAreas_ && this == Rememberer()) PutBackPending();
     }
     void TakeBack() const;
-    // Before a change: the same, and what was derived from the pixels goes.
+    // Before a change: a lent picture comes back, and what was derived from
+    // the pixels goes.
     void Change() {
-        Settle();
+        if (borrower_) TakeBack();
         if (lender_) EndLoanAsHolder();
         spans_.reset();
+        if (remembered_) Noted(nullptr);
     }
+    void ChangeIn(const Rect& area) {
+        if (borrower_) TakeBack();
+        if (lender_) EndLoanAsHolder();
+        spans_.reset();
+        if (remembered_) Noted(&area);
+    }
+    // What the remembered pictures learn of a change of this surface's
+    // pixels (inside area, or anywhere when null), of its storage going
+    // away, or of its storage changing places with another's.
+    void Noted(const Rect* area) const;
+    void StorageGoes() const;
+    void StorageSwapped() const;
+    // A blit or fill over all of the remembering surface.
+    struct Cover;
+    struct Area;
+    struct Remembered;
+    static Remembered* Records();
+    static const Surface* Rememberer();
+    static void Forget(Remembered& record);
+    static void PutBack(const Remembered& record, const Rect& area);
+    void PutBackPending() const;
+    void DrawCover(const Cover& cover);
+    // Any remembered picture is known; areas wait to be put back.
+    static inline int remembered_ = 0;
+    static inline int pendingAreas_ = 0;
     // Before a change that overwrites every pixel: a lent picture is not needed.
     void Overwrite();
     // On the holder's side: the lender gets its picture before this one changes.

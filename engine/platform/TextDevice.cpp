@@ -279,11 +279,13 @@ void Font::Draw(Surface& target, std::int32_t x, std::int32_t y, const char* tex
         if (PieceFor(c, pen, y, width, height, &p)) {
             const Glyph& g = *p.glyph;
             if (p.c0 < p.c1 && p.r0 < p.r1) {
-                std::uint32_t* const pixels = target.Pixels();
                 // A glyph whose padded rows fit on the surface is blended row
                 // by whole row; the padding's zero coverage leaves pixels as they are.
                 const bool whole = p.c0 == 0 && p.gx + g.stride <= width;
                 const std::int32_t n = whole ? g.stride : p.c1 - p.c0;
+                const auto left = static_cast<std::int32_t>(p.gx + p.c0);
+                const auto top = static_cast<std::int32_t>(p.gy + p.r0);
+                std::uint32_t* const pixels = target.PixelsIn(Rect{left, top, left + n, top + (p.r1 - p.r0)});
                 BlendRows(pixels + static_cast<std::size_t>(p.gy + p.r0) * width + p.gx + p.c0, width,
                           g.coverage.data() + static_cast<std::size_t>(p.r0) * g.stride + p.c0, g.stride,
                           p.r1 - p.r0, n, pixel);
@@ -335,7 +337,8 @@ void TextCoverage::Draw(Surface& target, const Font& font, Colorref colour) {
     }
     if (runs_.empty()) return;
     const std::uint32_t pixel = PixelFromColorref(colour);
-    std::uint32_t* const pixels = target.Pixels();
+    std::uint32_t* const pixels = target.PixelsForText(box_, drawing_, pixel);
+    if (!pixels) return;
     DrawRuns(pixels, runs_.data(), runs_.size(), cover_.data(), pixel);
     for (const Again& a : again_) pixels[a.offset] = BlendPixel(pixels[a.offset], a.cover, pixel);
 }
@@ -370,6 +373,10 @@ void TextCoverage::Compose(const Font& font, std::int32_t width, std::int32_t he
         pieces.push_back(p);
     }
     if (left >= right || top >= bottom) return;
+    box_ = Rect{left, top, right, bottom};
+    // Told apart from every other composition, of this text or another.
+    static std::uint64_t compositions = 0;
+    drawing_ = ++compositions;
 
     // The coverage of the box, each piece laid over the ones before: full
     // coverage wins over anything, a part over nothing is kept, and a part

@@ -162,6 +162,8 @@ private:
     std::vector<Run> runs_;
     std::vector<std::uint8_t> cover_;
     std::vector<Again> again_;
+    Rect box_;  // where runs_ and again_ draw
+    std::uint64_t drawing_ = 0;
 };
 
 // A drawing context on one surface, for the span of one drawing: the selected

@@ -31,6 +31,7 @@ MapBitmapHook releaseMapBitmaps = nullptr;
 MapBitmapHook acquireMapBitmaps = nullptr;
 bool restoring = false;
 bool displayUp = false;
+bool partialRedraw = true;
 
 // A full-screen mode the screen keeps refusing for a while is treated as unsupported.
 constexpr int kModeAttempts = 50;
@@ -83,7 +84,12 @@ void SetCooperativeLevelAndMode() {
 void CreateSurfaces() {
     delete BackSurface;
     BackSurface = new platform::Surface(static_cast<std::int32_t>(ScreenWidth), static_cast<std::int32_t>(ScreenHeight));
+    // Most frames start with the master map over all of it and change little
+    // on top: only what changed since is put back.
+    if (partialRedraw) BackSurface->RememberChanges();
 }
+
+void SetPartialRedraw(bool on) { partialRedraw = on; }
 
 bool InitGraphics() {
     platform::VideoDevice& video = platform::Video();

@@ -36,6 +36,11 @@ void ShutdownGraphics();
 // depth, or a full-screen mode the screen refuses, ends the program.
 void SetCooperativeLevelAndMode();
 void CreateSurfaces();
+// Whether the back buffer made next puts back only what changed on it since
+// it last started a frame with the same picture (the default), or draws
+// every frame whole. Both show the same pictures; whole frames are there to
+// tell the two apart.
+void SetPartialRedraw(bool on);
 
 void ClearBackBuffer();
 // Shows the back buffer (nothing while Inactive). Levels present through here.
