@@ -80,31 +80,91 @@ struct Surface::Cover {
     bool operator==(const Cover&) const = default;
 };
 
-// A place drawn on since the cover. A text area holds one text blended over
-// the cover and nothing else (no other area meets it).
+// What a kept area shows over the cover: a text (one composition of it in
+// one colour) or a blit (a source's rectangle at (dx, dy), with its options).
+struct Surface::Kept {
+    const Surface* source = nullptr;
+    std::uint64_t drawing = 0;
+    Rect sourceRect;
+    std::int32_t dx = 0, dy = 0;
+    std::uint32_t look = 0;
+    bool operator==(const Kept&) const = default;
+};
+
+// A place drawn on since the cover. A kept area holds one drawing over the
+// cover and nothing else: no other area meets it.
 struct Surface::Area {
     Rect rect;
-    bool text = false;
-    std::uint64_t drawing = 0;
-    std::uint32_t colour = 0;
+    bool live = true;
+    bool kept = false;
+    Kept what;
+};
+
+namespace {
+
+constexpr std::int32_t kBandRows = 32;
+// Past this many areas the storage's picture is no longer followed: the
+// next cover is drawn whole.
+constexpr std::size_t kMaxAreas = 4096;
+
+bool Meet(const Rect& a, const Rect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+}  // namespace
+
+// Areas indexed by bands of rows: what meets a rectangle is looked for among
+// the areas of its bands only.
+struct Surface::Areas {
+    std::vector<Area> list;
+    std::vector<std::vector<std::uint32_t>> bands;
+    int live = 0;
+
+    void Reset(std::int32_t height) {
+        list.clear();
+        bands.resize(static_cast<std::size_t>(std::max(1, (height + kBandRows - 1) / kBandRows)));
+        for (auto& band : bands) band.clear();
+        live = 0;
+    }
+    void Add(const Area& a) {
+        const auto index = static_cast<std::uint32_t>(list.size());
+        list.push_back(a);
+        for (std::size_t b = First(a.rect); b <= Last(a.rect); ++b) bands[b].push_back(index);
+        ++live;
+    }
+    void Kill(Area& a) {
+        a.live = false;
+        --live;
+    }
+    // f on each live area that meets r (an area of several bands may come twice).
+    template <typename F>
+    void ForEachMeeting(const Rect& r, F f) {
+        for (std::size_t b = First(r); b <= Last(r); ++b)
+            for (const std::uint32_t index : bands[b]) {
+                Area& a = list[index];
+                if (a.live && Meet(a.rect, r)) f(a);
+            }
+    }
+    std::size_t First(const Rect& r) const { return std::min(bands.size() - 1, static_cast<std::size_t>(r.top / kBandRows)); }
+    std::size_t Last(const Rect& r) const {
+        return std::min(bands.size() - 1, static_cast<std::size_t>((r.bottom - 1) / kBandRows));
+    }
 };
 
 // One storage of the remembering surface: its picture is the cover except
-// in the changed areas; in this frame, the pending ones (texts of the last
-// frame) still show what they showed and are put back unless drawn again.
+// in the changed areas; in this frame, the pending ones (kept areas of the
+// last frame) still show their drawing and are put back unless it comes
+// again the same.
 struct Surface::Remembered {
     std::uint32_t* storage = nullptr;  // null: the slot is free
     Cover cover;
-    std::vector<Area> changed;
-    std::vector<Area> pending;
+    Areas changed, pending;
+    bool lost = false;  // too many areas to follow
     std::uint64_t used = 0;
 };
 
 namespace {
 
-// Past this many areas a new one joins the last; past half the surface the
-// cover is drawn whole, which costs less than the areas' copies.
-constexpr std::size_t kMaxChangedAreas = 128;
 constexpr int kRememberedStorages = 2;
 
 const Surface* rememberer = nullptr;
@@ -113,14 +173,8 @@ std::uint64_t rememberTick = 0;
 std::int64_t AreaOf(const Rect& r) {
     return static_cast<std::int64_t>(r.right - r.left) * static_cast<std::int64_t>(r.bottom - r.top);
 }
-Rect Union(const Rect& a, const Rect& b) {
-    return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
-}
 bool Contains(const Rect& outer, const Rect& inner) {
     return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right && outer.bottom >= inner.bottom;
-}
-bool Meet(const Rect& a, const Rect& b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
 }  // namespace
@@ -134,37 +188,29 @@ const Surface* Surface::Rememberer() { return rememberer; }
 
 namespace {
 
-// A plain area joins one that holds it or a near one whose box wastes
-// little; a text area it meets is no longer only that text.
-template <typename AreaT>
-void AddPlain(std::vector<AreaT>& areas, const Rect& a) {
-    Rect joined = a;
-    bool placed = false;
-    for (AreaT& b : areas)
-        if (!b.text && Contains(b.rect, a)) {
-            joined = b.rect;
-            placed = true;
-            break;
-        }
-    for (std::size_t i = 0; i < areas.size() && !placed; ++i) {
-        AreaT& b = areas[i];
-        if (b.text) continue;
-        const Rect u = Union(a, b.rect);
-        if (AreaOf(u) * 4 <= (AreaOf(a) + AreaOf(b.rect)) * 5) {
-            b.rect = joined = u;
-            placed = true;
-        }
+// A change inside a (clipped, not empty): kept areas it meets are no longer
+// only their drawing; a plain area already holding it is enough. `what`:
+// the drawing a lone area shows.
+template <typename RememberedT, typename KeptT>
+void AddChanged(RememberedT& r, const Rect& a, const KeptT* what) {
+    if (r.lost) return;
+    bool held = false;
+    r.changed.ForEachMeeting(a, [&](auto& c) {
+        if (c.kept) c.kept = false;
+        else held = held || Contains(c.rect, a);
+    });
+    if (held && !what) return;
+    if (r.changed.list.size() >= kMaxAreas) {
+        r.lost = true;
+        return;
     }
-    if (!placed) {
-        if (areas.size() >= kMaxChangedAreas) {
-            areas.back().rect = joined = Union(areas.back().rect, a);
-            areas.back().text = false;
-        } else {
-            areas.push_back(AreaT{a});
-        }
+    typename decltype(r.changed.list)::value_type area;
+    area.rect = a;
+    if (what) {
+        area.kept = true;
+        area.what = *what;
     }
-    for (AreaT& b : areas)
-        if (b.text && Meet(b.rect, joined)) b.text = false;
+    r.changed.Add(area);
 }
 
 }  // namespace
@@ -190,11 +236,13 @@ void Surface::PutBack(const Remembered& r, const Rect& a) {
 void Surface::Forget(Remembered& record) {
     if (!record.storage) return;
     // What still shows the last frame is put back first.
-    for (const Area& p : record.pending) PutBack(record, p.rect);
-    pendingAreas_ -= static_cast<int>(record.pending.size());
-    record.pending.clear();
+    for (const Area& p : record.pending.list)
+        if (p.live) PutBack(record, p.rect);
+    pendingAreas_ -= record.pending.live;
+    record.pending.Reset(0);
+    record.changed.Reset(0);
     record.storage = nullptr;
-    record.changed.clear();
+    record.lost = false;
     --remembered_;
 }
 
@@ -202,9 +250,11 @@ void Surface::PutBackPending() const {
     Remembered* records = Records();
     for (int i = 0; i < kRememberedStorages; ++i) {
         Remembered& r = records[i];
-        for (const Area& p : r.pending) PutBack(r, p.rect);
-        pendingAreas_ -= static_cast<int>(r.pending.size());
-        r.pending.clear();
+        if (!r.pending.live) continue;
+        for (const Area& p : r.pending.list)
+            if (p.live) PutBack(r, p.rect);
+        pendingAreas_ -= r.pending.live;
+        r.pending.Reset(height_);
     }
 }
 
@@ -214,7 +264,24 @@ void Surface::RememberChanges() {
     rememberer = this;
 }
 
+void Surface::KeptSourceChanges() const {
+    Remembered* records = Records();
+    for (int i = 0; i < kRememberedStorages; ++i) {
+        Remembered& r = records[i];
+        if (!r.storage) continue;
+        for (Area& c : r.changed.list)
+            if (c.live && c.kept && c.what.source == this) c.kept = false;
+        for (Area& p : r.pending.list)
+            if (p.live && p.what.source == this) {
+                PutBack(r, p.rect);
+                r.pending.Kill(p);
+                --pendingAreas_;
+            }
+    }
+}
+
 void Surface::Noted(const Rect* area) const {
+    if (keptSource_) KeptSourceChanges();
     Remembered* records = Records();
     for (int i = 0; i < kRememberedStorages; ++i) {
         Remembered& r = records[i];
@@ -231,55 +298,63 @@ void Surface::Noted(const Rect* area) const {
         const Rect a{std::max(area->left, 0), std::max(area->top, 0), std::min(area->right, width_),
                      std::min(area->bottom, height_)};
         if (a.left >= a.right || a.top >= a.bottom) continue;
-        // The last frame's texts under it are put back before it is drawn.
-        for (std::size_t k = 0; k < r.pending.size();) {
-            if (Meet(r.pending[k].rect, a)) {
-                PutBack(r, r.pending[k].rect);
-                r.pending.erase(r.pending.begin() + static_cast<std::ptrdiff_t>(k));
-                --pendingAreas_;
-            } else {
-                ++k;
-            }
-        }
-        AddPlain(r.changed, a);
+        // What the last frame kept under it is put back before it is drawn.
+        r.pending.ForEachMeeting(a, [&](Area& p) {
+            PutBack(r, p.rect);
+            r.pending.Kill(p);
+            --pendingAreas_;
+        });
+        AddChanged(r, a, static_cast<const Kept*>(nullptr));
     }
 }
 
-std::uint32_t* Surface::PixelsForText(const Rect& box, std::uint64_t drawing, std::uint32_t colour) {
+bool Surface::Shows(const Kept& what, const Rect& area) {
     Remembered* record = nullptr;
     if (remembered_ && this == rememberer && !borrower_ && !lender_) {
         Remembered* records = Records();
         for (int i = 0; i < kRememberedStorages && !record; ++i)
             if (records[i].storage == pixels_.get()) record = &records[i];
     }
-    const Rect a{std::max(box.left, 0), std::max(box.top, 0), std::min(box.right, width_), std::min(box.bottom, height_)};
-    if (!record || a.left >= a.right || a.top >= a.bottom) return PixelsIn(box);
+    const Rect a{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, width_),
+                 std::min(area.bottom, height_)};
+    if (!record || a.left >= a.right || a.top >= a.bottom) {
+        ChangeIn(area);
+        return false;
+    }
+    if (keptSource_) KeptSourceChanges();
+    // The same drawing over the same cover, nothing drawn under it since
+    // (which would have put it back): it shows already.
+    Area* same = nullptr;
+    record->pending.ForEachMeeting(a, [&](Area& p) {
+        if (!same && p.rect == a && p.what == what) same = &p;
+    });
+    if (same) {
+        record->pending.Kill(*same);
+        --pendingAreas_;
+        AddChanged(*record, a, &what);
+        return true;
+    }
     bool alone = true;
-    for (const Area& c : record->changed) alone = alone && !Meet(c.rect, a);
-    if (alone) {
-        for (std::size_t k = 0; k < record->pending.size(); ++k) {
-            const Area& p = record->pending[k];
-            if (p.rect == a && p.drawing == drawing && p.colour == colour) {
-                // The same text over the same picture: it shows already.
-                record->changed.push_back(p);
-                record->pending.erase(record->pending.begin() + static_cast<std::ptrdiff_t>(k));
-                --pendingAreas_;
-                spans_.reset();
-                return nullptr;
-            }
-        }
-    }
-    std::uint32_t* const pixels = PixelsIn(a);
-    if (alone && record->storage && record->changed.size() < kMaxChangedAreas) {
-        // Drawn alone over the cover: next frame it may stay.
-        for (Area& c : record->changed)
-            if (!c.text && c.rect == a) c = Area{a, true, drawing, colour};
-    }
-    return pixels;
+    record->changed.ForEachMeeting(a, [&](Area&) { alone = false; });
+    spans_.reset();
+    record->pending.ForEachMeeting(a, [&](Area& p) {
+        PutBack(*record, p.rect);
+        record->pending.Kill(p);
+        --pendingAreas_;
+    });
+    AddChanged(*record, a, alone ? &what : nullptr);
+    if (alone && what.source) what.source->keptSource_ = true;
+    return false;
+}
+
+std::uint32_t* Surface::PixelsForText(const Rect& box, std::uint64_t drawing, std::uint32_t colour) {
+    if (Shows(Kept{nullptr, drawing, Rect{}, 0, 0, colour}, box)) return nullptr;
+    return pixels_.get();
 }
 
 void Surface::StorageGoes() const {
     if (!remembered_) return;
+    if (keptSource_) KeptSourceChanges();
     Remembered* records = Records();
     for (int i = 0; i < kRememberedStorages; ++i) {
         Remembered& r = records[i];
@@ -288,9 +363,10 @@ void Surface::StorageGoes() const {
 }
 
 void Surface::StorageSwapped() const {
-    // The storages keep their pictures (their records follow them); a cover
-    // drawn from this surface does not.
+    // The storages keep their pictures (their records follow them); what
+    // was drawn from this surface does not.
     if (!remembered_) return;
+    if (keptSource_) KeptSourceChanges();
     Remembered* records = Records();
     for (int i = 0; i < kRememberedStorages; ++i)
         if (records[i].storage && records[i].cover.source == this) Forget(records[i]);
@@ -309,26 +385,31 @@ void Surface::DrawCover(const Cover& c) {
     Remembered* record = nullptr;
     for (int i = 0; i < kRememberedStorages && !record; ++i)
         if (records[i].storage == pixels_.get()) record = &records[i];
-    bool restore = record && record->cover == c;
+    bool restore = record && record->cover == c && !record->lost;
     if (restore) {
-        // Texts not drawn again since the last cover count as changed.
-        for (const Area& p : record->pending) AddPlain(record->changed, p.rect);
-        pendingAreas_ -= static_cast<int>(record->pending.size());
-        record->pending.clear();
+        // Past three quarters of the surface, one whole copy costs less.
         std::int64_t area = 0;
-        for (const Area& a : record->changed)
-            if (!a.text) area += AreaOf(a.rect);
-        restore = area * 2 <= AreaOf(Rect{0, 0, width_, height_});
+        for (const Area& a : record->changed.list)
+            if (a.live && !a.kept) area += AreaOf(a.rect);
+        for (const Area& p : record->pending.list)
+            if (p.live) area += AreaOf(p.rect);
+        restore = area * 4 <= AreaOf(Rect{0, 0, width_, height_}) * 3;
     }
     if (restore) {
-        // Plain areas are put back now; the texts wait for this frame's
-        // drawing (the same text again leaves its area as it is).
-        for (const Area& a : record->changed) {
-            if (a.text) record->pending.push_back(a);
+        // What the last frame kept and this one did not draw again is put
+        // back, and so is every plain area; the kept areas wait for this
+        // frame's drawing (the same drawing again leaves them as they are).
+        for (const Area& p : record->pending.list)
+            if (p.live) PutBack(*record, p.rect);
+        pendingAreas_ -= record->pending.live;
+        record->pending.Reset(height_);
+        for (const Area& a : record->changed.list) {
+            if (!a.live) continue;
+            if (a.kept) record->pending.Add(a);
             else PutBack(*record, a.rect);
         }
-        pendingAreas_ += static_cast<int>(record->pending.size());
-        record->changed.clear();
+        pendingAreas_ += record->pending.live;
+        record->changed.Reset(height_);
     } else {
         if (!record) {
             // A free slot, or the one used longest ago.
@@ -344,10 +425,11 @@ void Surface::DrawCover(const Cover& c) {
             record->storage = pixels_.get();
             ++remembered_;
         }
-        pendingAreas_ -= static_cast<int>(record->pending.size());
-        record->pending.clear();
+        pendingAreas_ -= record->pending.live;
+        record->pending.Reset(height_);
+        record->changed.Reset(height_);
         record->cover = c;
-        record->changed.clear();
+        record->lost = false;
         PutBack(*record, Rect{0, 0, width_, height_});
     }
     record->used = ++rememberTick;
@@ -569,8 +651,14 @@ void Surface::Blit(std::int32_t dx, std::int32_t dy, const Surface& src, const R
         DrawCover(Cover{&src, s, dx, dy, 0});
         return;
     }
-    if (covers) Overwrite();
-    else ChangeIn(Rect{dx + x0, dy + y0, dx + x1, dy + y1});
+    if (covers) {
+        Overwrite();
+    } else if (this == rememberer && remembered_) {
+        const std::uint32_t look = (keyed ? 1u : 0u) | (o.mirrorLeftRight ? 2u : 0u) | (o.mirrorUpDown ? 4u : 0u);
+        if (Shows(Kept{&src, 0, s, dx, dy, look}, Rect{dx + x0, dy + y0, dx + x1, dy + y1})) return;
+    } else {
+        ChangeIn(Rect{dx + x0, dy + y0, dx + x1, dy + y1});
+    }
     std::uint32_t* const pixels = pixels_.get();
 
     if (!o.mirrorLeftRight && !keyed) {

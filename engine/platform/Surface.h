@@ -72,6 +72,7 @@ public:
     void SetColorKey(std::optional<Colorref> key) {
         colorKey_ = key;
         spans_.reset();
+        if (keptSource_) KeptSourceChanges();
     }
 
     // For the back buffer, which every frame starts with the same picture
@@ -178,7 +179,9 @@ private:
     void StorageSwapped() const;
     // A blit or fill over all of the remembering surface.
     struct Cover;
+    struct Kept;
     struct Area;
+    struct Areas;
     struct Remembered;
     static Remembered* Records();
     static const Surface* Rememberer();
@@ -186,9 +189,17 @@ private:
     static void PutBack(const Remembered& record, const Rect& area);
     void PutBackPending() const;
     void DrawCover(const Cover& cover);
+    // For a drawing whose pixels over area follow from `what` and the cover
+    // under it alone: true when the storage shows it there already;
+    // otherwise the area is changed (ChangeIn), and kept in mind if drawn
+    // alone over the cover.
+    bool Shows(const Kept& what, const Rect& area);
+    // Kept drawings from this surface are no longer what they were.
+    void KeptSourceChanges() const;
     // Any remembered picture is known; areas wait to be put back.
     static inline int remembered_ = 0;
     static inline int pendingAreas_ = 0;
+    mutable bool keptSource_ = false;  // some kept area was drawn from this surface
     // Before a change that overwrites every pixel: a lent picture is not needed.
     void Overwrite();
     // On the holder's side: the lender gets its picture before this one changes.

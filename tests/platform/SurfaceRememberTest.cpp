@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -160,6 +161,10 @@ TEST_F(SurfaceRemember, EveryFrameMatchesTheSameFrameDrawnWhole) {
             remembering.Draw(s, *font_);
             whole.Draw(s, *font_);
             if (frame % 37 == 5) map_.SetPixel(frame % kW, 3, 0x00777777);  // the cover's source changes
+            if (frame % 41 == 9) block_.SetPixel(frame % 20, 5, 0x00654321);  // a sprite's picture changes
+            if (frame % 67 == 13)                                               // a sprite's key changes
+                ball_.SetColorKey(ball_.ColorKey() ? std::nullopt
+                                                   : std::optional<platform::Colorref>(platform::ColorrefFromPixel(kKey)));
             if (lend) {
                 remembering.Back().LendPixels(shown);
                 if (frame % 53 == 7) shown.FillRect(Rect{0, 0, 40, 40}, 0);  // drawn on while it shows it
