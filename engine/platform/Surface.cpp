@@ -103,9 +103,10 @@ struct Surface::Area {
 namespace {
 
 constexpr std::int32_t kBandRows = 32;
-// Past this many areas the storage's picture is no longer followed: the
-// next cover is drawn whole.
-constexpr std::size_t kMaxAreas = 4096;
+// Past this many areas in a frame the storage's picture is no longer
+// followed (the next cover is drawn whole): following more costs more than
+// it saves.
+constexpr std::size_t kMaxAreas = 384;
 
 bool Meet(const Rect& a, const Rect& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
@@ -186,25 +187,23 @@ Surface::Remembered* Surface::Records() {
 
 const Surface* Surface::Rememberer() { return rememberer; }
 
-namespace {
-
 // A change inside a (clipped, not empty): kept areas it meets are no longer
 // only their drawing; a plain area already holding it is enough. `what`:
 // the drawing a lone area shows.
-template <typename RememberedT, typename KeptT>
-void AddChanged(RememberedT& r, const Rect& a, const KeptT* what) {
+void Surface::AddChanged(Remembered& r, const Rect& a, const Kept* what) {
     if (r.lost) return;
     bool held = false;
-    r.changed.ForEachMeeting(a, [&](auto& c) {
+    r.changed.ForEachMeeting(a, [&](Area& c) {
         if (c.kept) c.kept = false;
         else held = held || Contains(c.rect, a);
     });
     if (held && !what) return;
     if (r.changed.list.size() >= kMaxAreas) {
         r.lost = true;
+        PutBackPending(r);
         return;
     }
-    typename decltype(r.changed.list)::value_type area;
+    Area area;
     area.rect = a;
     if (what) {
         area.kept = true;
@@ -213,7 +212,13 @@ void AddChanged(RememberedT& r, const Rect& a, const KeptT* what) {
     r.changed.Add(area);
 }
 
-}  // namespace
+void Surface::PutBackPending(Remembered& r) {
+    if (!r.pending.live) return;
+    for (const Area& p : r.pending.list)
+        if (p.live) PutBack(r, p.rect);
+    pendingAreas_ -= r.pending.live;
+    r.pending.Reset(rememberer->height_);
+}
 
 void Surface::PutBack(const Remembered& r, const Rect& a) {
     std::uint32_t* const pixels = r.storage;
@@ -236,9 +241,7 @@ void Surface::PutBack(const Remembered& r, const Rect& a) {
 void Surface::Forget(Remembered& record) {
     if (!record.storage) return;
     // What still shows the last frame is put back first.
-    for (const Area& p : record.pending.list)
-        if (p.live) PutBack(record, p.rect);
-    pendingAreas_ -= record.pending.live;
+    PutBackPending(record);
     record.pending.Reset(0);
     record.changed.Reset(0);
     record.storage = nullptr;
@@ -248,14 +251,7 @@ void Surface::Forget(Remembered& record) {
 
 void Surface::PutBackPending() const {
     Remembered* records = Records();
-    for (int i = 0; i < kRememberedStorages; ++i) {
-        Remembered& r = records[i];
-        if (!r.pending.live) continue;
-        for (const Area& p : r.pending.list)
-            if (p.live) PutBack(r, p.rect);
-        pendingAreas_ -= r.pending.live;
-        r.pending.Reset(height_);
-    }
+    for (int i = 0; i < kRememberedStorages; ++i) PutBackPending(records[i]);
 }
 
 void Surface::RememberChanges() {
@@ -304,7 +300,7 @@ void Surface::Noted(const Rect* area) const {
             r.pending.Kill(p);
             --pendingAreas_;
         });
-        AddChanged(r, a, static_cast<const Kept*>(nullptr));
+        AddChanged(r, a, nullptr);
     }
 }
 
@@ -317,7 +313,7 @@ bool Surface::Shows(const Kept& what, const Rect& area) {
     }
     const Rect a{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, width_),
                  std::min(area.bottom, height_)};
-    if (!record || a.left >= a.right || a.top >= a.bottom) {
+    if (!record || record->lost || a.left >= a.right || a.top >= a.bottom) {
         ChangeIn(area);
         return false;
     }

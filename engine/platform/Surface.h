@@ -188,6 +188,8 @@ private:
     static void Forget(Remembered& record);
     static void PutBack(const Remembered& record, const Rect& area);
     void PutBackPending() const;
+    static void PutBackPending(Remembered& record);
+    static void AddChanged(Remembered& record, const Rect& area, const Kept* what);
     void DrawCover(const Cover& cover);
     // For a drawing whose pixels over area follow from `what` and the cover
     // under it alone: true when the storage shows it there already;
