@@ -106,7 +106,7 @@ constexpr std::int32_t kBandRows = 32;
 // Past this many areas in a frame the storage's picture is no longer
 // followed (the next cover is drawn whole): following more costs more than
 // it saves.
-constexpr std::size_t kMaxAreas = 384;
+constexpr std::size_t kMaxAreas = 256;
 
 bool Meet(const Rect& a, const Rect& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;

@@ -89,13 +89,14 @@ Sprite* Sprite::ProbeSprites(float unitX, float unitY, float stepX, float stepY,
         for (node* n = list->First(); !n->IsEnd(); n = n->Next()) {
             auto* other = dynamic_cast<Sprite*>(n);
             if (!other || other == this) continue;
-            if (otherName && std::strcmp(other->name.c_str(), otherName) != 0) continue;
             if (other->priority == kCursorSpritePriority || other->inactive) continue;
             const Frame* theirs = other->CurrentFrame();
             if (!theirs) continue;
             const std::int32_t otherFlip = FlipIndexOf(other->flippedX, other->flippedY);
             const Rect box = PlacedBox(theirs->collisionRect[otherFlip], other->x, other->y);
             if (!RectsOverlap(box, swept)) continue;
+            // The name last: most sprites are out of the way already.
+            if (otherName && std::strcmp(other->name.c_str(), otherName) != 0) continue;
             if (collisionType == 1) return other;
             const NodeList& theirShapes = theirs->shapes[otherFlip];
             // A shape-less sprite in the way ends the search.

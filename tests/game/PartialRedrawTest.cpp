@@ -43,6 +43,9 @@ void PrintTo(const Shown& s, std::ostream* os) { *os << s.level << " frame " << 
 
 // Every picture presented while the levels first..last are visited in turn.
 std::vector<Shown> Tour(bool partial, std::int32_t first, std::int32_t last) {
+    struct Restore {
+        ~Restore() { SetPartialRedraw(true); }
+    } restore;
     SetPartialRedraw(partial);
     std::vector<Shown> shown;
     GameHarness game;
@@ -78,7 +81,6 @@ std::vector<Shown> Tour(bool partial, std::int32_t first, std::int32_t last) {
             look();
         }
     }
-    SetPartialRedraw(true);
     return shown;
 }
 
