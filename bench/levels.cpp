@@ -394,7 +394,7 @@ void BM_SpriteRatios(benchmark::State& state) {
     for (auto _ : state) {
         const Pair p100 = measure(100, 320, false);
         const Pair p1000 = measure(1000, 160, true);
-        const Pair p10000 = measure(10000, 48, false);
+        const Pair p10000 = measure(10000, 96, false);
         state.counters["engine1000_vs_sdl_blit"] = p1000.engine / p1000.blit;
         state.counters["engine1000_vs_sdl_renderer"] = p1000.engine / p1000.renderer;
         const double enginePerSprite = (p10000.engine - p100.engine) / 9900.0;

@@ -87,8 +87,9 @@ Sprite* Sprite::ProbeSprites(float unitX, float unitY, float stepX, float stepY,
         NodeList* list = world.DisplayList(i);
         if (!list) continue;
         for (node* n = list->First(); !n->IsEnd(); n = n->Next()) {
-            auto* other = dynamic_cast<Sprite*>(n);
-            if (!other || other == this) continue;
+            // Display lists hold sprites only (their readers refuse anything else).
+            auto* other = static_cast<Sprite*>(n);
+            if (other == this) continue;
             if (other->priority == kCursorSpritePriority || other->inactive) continue;
             const Frame* theirs = other->CurrentFrame();
             if (!theirs) continue;
