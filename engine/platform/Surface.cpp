@@ -16,28 +16,10 @@ std::size_t PixelCount(std::int32_t w, std::int32_t h) { return static_cast<std:
 // a gap this short costs less to select than a span of its own.
 constexpr std::int32_t kJoinGap = 32;
 
-// Copies n pixels (the two never overlap); long copies through memcpy,
-// short ones as a few blocks of fixed size, the last block overlapping the
-// one before it (a sprite's rows are mostly short runs).
+// Copies n pixels; short copies inline, long ones through memcpy.
 inline void CopyPixels(std::uint32_t* dst, const std::uint32_t* src, std::size_t n) {
     if (n >= 64) {
         std::memcpy(dst, src, n * sizeof(std::uint32_t));
-        return;
-    }
-    if (n >= 16) {
-        std::size_t i = 0;
-        for (; i + 16 <= n; i += 16) std::memcpy(dst + i, src + i, 16 * sizeof(std::uint32_t));
-        if (i < n) std::memcpy(dst + n - 16, src + n - 16, 16 * sizeof(std::uint32_t));
-        return;
-    }
-    if (n >= 8) {
-        std::memcpy(dst, src, 8 * sizeof(std::uint32_t));
-        std::memcpy(dst + n - 8, src + n - 8, 8 * sizeof(std::uint32_t));
-        return;
-    }
-    if (n >= 4) {
-        std::memcpy(dst, src, 4 * sizeof(std::uint32_t));
-        std::memcpy(dst + n - 4, src + n - 4, 4 * sizeof(std::uint32_t));
         return;
     }
     for (std::size_t i = 0; i < n; ++i) dst[i] = src[i];

@@ -79,9 +79,12 @@ public:
     // blitted (or the same colour filled) over all of it: it remembers, for
     // each of its last two storages, what that picture was and where it was
     // drawn on since; the next blit of the same picture over all of it then
-    // copies only those places back. The result is the same picture: a
-    // change of the source, a write through Pixels() or a change made while
-    // another surface holds the storage makes the next such blit whole. One
+    // copies only those places back. A sprite or text drawn alone over that
+    // picture is left in place until the next frame has drawn what comes
+    // there: drawn again the same, it is not drawn at all. The result is the
+    // same picture: a change of a source, a write through Pixels() or a
+    // change made while another surface holds the storage makes the next
+    // such blit whole, and any read puts back what has not come again. One
     // surface at a time remembers; the last to ask does.
     void RememberChanges();
     std::optional<Colorref> ColorKey() const { return colorKey_; }
