@@ -99,15 +99,21 @@ std::optional<Surface> DecodeBitmap(const std::uint8_t* data, std::size_t size) 
 
     // Every pixel is written below.
     Surface out(width, height, Surface::Uninitialized{});
+    std::uint32_t* const pixels = out.Pixels();
     for (std::int32_t y = 0; y < height; ++y) {
         const std::uint8_t* src = data + bitsAt + stride * static_cast<std::size_t>(topDown ? y : height - 1 - y);
-        std::uint32_t* dst = out.Row(y);
+        std::uint32_t* dst = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
         // One loop per format, so that each is a tight one.
         if (bitCount == 8) {
             for (std::int32_t x = 0; x < width; ++x) dst[x] = palette[src[x]];
         } else if (bitCount == 24) {
-            for (std::int32_t x = 0; x < width; ++x)
-                dst[x] = (static_cast<std::uint32_t>(src[3 * x + 2]) << 16) | (src[3 * x + 1] << 8) | src[3 * x];
+            // Blue, green, red read as one little-endian word are the pixel
+            // with one byte too many; the last pixel of a row is read byte by
+            // byte, as its fourth byte may lie past the data.
+            const std::int32_t last = width - 1;
+            for (std::int32_t x = 0; x < last; ++x) dst[x] = Le32(src + 3 * static_cast<std::size_t>(x)) & 0xFFFFFFu;
+            const std::uint8_t* p = src + 3 * static_cast<std::size_t>(last);
+            dst[last] = (static_cast<std::uint32_t>(p[2]) << 16) | (p[1] << 8) | p[0];
         } else if (!bitfields) {
             for (std::int32_t x = 0; x < width; ++x) dst[x] = Le32(src + 4 * x) & 0xFFFFFFu;
         } else {
