@@ -170,7 +170,9 @@ TEST_F(SurfaceRemember, EveryFrameMatchesTheSameFrameDrawnWhole) {
                 if (frame % 53 == 7) shown.FillRect(Rect{0, 0, 40, 40}, 0);  // drawn on while it shows it
                 if (frame % 29 == 3) (void)remembering.Back().PixelAt(1, 1);  // read back before the next frame
                 const std::vector<std::uint32_t> want = Dump(whole.Back());
-                if (frame % 53 != 7) ASSERT_EQ(Dump(shown), want);
+                if (frame % 53 != 7) {
+                    ASSERT_EQ(Dump(shown), want);
+                }
             } else {
                 ASSERT_EQ(Dump(remembering.Back()), Dump(whole.Back()));
             }
