@@ -227,7 +227,7 @@ bool WriteJpeg(const Surface& surface, const std::string& hostPath, int quality)
     unsigned long jpegSize = 0;
     // XRGB words in memory on a little-endian machine are B, G, R, X bytes.
     const int rc = tjCompress2(h, reinterpret_cast<const unsigned char*>(surface.Pixels()), surface.Width(),
-                               surface.Width() * 4, surface.Height(), TJPF_BGRX, &jpeg, &jpegSize, TJSAMP_444,
+                               surface.Pitch() * 4, surface.Height(), TJPF_BGRX, &jpeg, &jpegSize, TJSAMP_444,
                                quality, TJFLAG_ACCURATEDCT);
     // The file is written beside its place and takes it only when whole, so
     // a failed write leaves the picture saved before untouched.

@@ -12,14 +12,38 @@ namespace {
 
 std::size_t PixelCount(std::int32_t w, std::int32_t h) { return static_cast<std::size_t>(w) * static_cast<std::size_t>(h); }
 
+// Rows whose length is a multiple of 1 KB are set one cache line further
+// apart: otherwise rows 4 KB apart share their cache sets, and the 32 rows of
+// a sprite drawn on the surface evict one another.
+std::int32_t PaddedPitch(std::int32_t width) { return width > 0 && width % 256 == 0 ? width + 16 : width; }
+
 // Opaque runs closer than this are drawn as one stretch with the key test:
 // a gap this short costs less to select than a span of its own.
 constexpr std::int32_t kJoinGap = 32;
 
-// Copies n pixels; short copies inline, long ones through memcpy.
+// Copies n pixels between storages that do not overlap; long copies through
+// memcpy, short ones inline as blocks of 8 (or 4) pixels, the last block
+// ending at the last pixel (it may cover pixels copied already).
+// (Vector types, so that a machine with 32-byte registers moves a block in
+// one load and one store.)
+using Block8 = std::uint32_t __attribute__((vector_size(32), aligned(4), may_alias));
+using Block4 = std::uint32_t __attribute__((vector_size(16), aligned(4), may_alias));
 inline void CopyPixels(std::uint32_t* dst, const std::uint32_t* src, std::size_t n) {
     if (n >= 64) {
         std::memcpy(dst, src, n * sizeof(std::uint32_t));
+        return;
+    }
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 < n; i += 8)
+            *reinterpret_cast<Block8*>(dst + i) = *reinterpret_cast<const Block8*>(src + i);
+        *reinterpret_cast<Block8*>(dst + n - 8) = *reinterpret_cast<const Block8*>(src + n - 8);
+        return;
+    }
+    if (n >= 4) {
+        const Block4 head = *reinterpret_cast<const Block4*>(src);
+        const Block4 tail = *reinterpret_cast<const Block4*>(src + n - 4);
+        *reinterpret_cast<Block4*>(dst) = head;
+        *reinterpret_cast<Block4*>(dst + n - 4) = tail;
         return;
     }
     for (std::size_t i = 0; i < n; ++i) dst[i] = src[i];
@@ -45,28 +69,44 @@ struct Surface::KeyedRows {
     const std::uint32_t* rowStart;     // the spans of that source row
     std::ptrdiff_t rowStep;            // +1 or -1
     const Span* spans;
+    const RowRun* single;              // the first row's single run, for a whole-width blit (or null)
     std::int32_t rows;
     std::int32_t from, to;             // the source columns drawn
     std::uint32_t key;
 };
 
 __attribute__((target_clones("avx2", "default"))) void Surface::DrawKeyedRows(const KeyedRows& k) {
+    // In locals: the pixel stores could alias the fields of k, which would
+    // then be read again after every store.
     std::uint32_t* drow = k.dst;
     const std::uint32_t* srow = k.src;
     const std::uint32_t* starts = k.rowStart;
-    for (std::int32_t y = 0; y < k.rows; ++y) {
-        for (std::uint32_t i = starts[0]; i < starts[1]; ++i) {
-            const Span& sp = k.spans[i];
-            const std::int32_t a = std::max(sp.begin, k.from), b = std::min(sp.end, k.to);
+    const Span* const spans = k.spans;
+    const std::ptrdiff_t dstPitch = k.dstPitch, srcStep = k.srcStep, rowStep = k.rowStep;
+    const std::int32_t rows = k.rows, from = k.from, to = k.to;
+    const std::uint32_t key = k.key;
+    if (const RowRun* run = k.single) {
+        // Whole rows of a picture of single runs: nothing to clip or select.
+        for (std::int32_t y = 0; y < rows; ++y, drow += dstPitch, srow += srcStep, run += rowStep) {
+            const RowRun r = *run;
+            if (r.count > 0) CopyPixels(drow + r.begin, srow + r.begin, static_cast<std::size_t>(r.count));
+        }
+        return;
+    }
+    for (std::int32_t y = 0; y < rows; ++y) {
+        const std::uint32_t first = starts[0], last = starts[1];
+        for (std::uint32_t i = first; i < last; ++i) {
+            const Span sp = spans[i];
+            const std::int32_t a = std::max(sp.begin, from), b = std::min(sp.end, to);
             if (b <= a) continue;
-            std::uint32_t* d = drow + (a - k.from);
+            std::uint32_t* d = drow + (a - from);
             const std::uint32_t* p = srow + a;
-            if (sp.mixed) SelectPixels(d, p, static_cast<std::size_t>(b - a), k.key);
+            if (sp.mixed) SelectPixels(d, p, static_cast<std::size_t>(b - a), key);
             else CopyPixels(d, p, static_cast<std::size_t>(b - a));
         }
-        drow += k.dstPitch;
-        srow += k.srcStep;
-        starts += k.rowStep;
+        drow += dstPitch;
+        srow += srcStep;
+        starts += rowStep;
     }
 }
 
@@ -222,19 +262,19 @@ void Surface::PutBackPending(Remembered& r) {
 
 void Surface::PutBack(const Remembered& r, const Rect& a) {
     std::uint32_t* const pixels = r.storage;
-    const std::int32_t width = rememberer->width_;
+    const std::int32_t pitch = rememberer->pitch_;
     const std::size_t n = static_cast<std::size_t>(a.right - a.left);
     const Cover& c = r.cover;
     if (!c.source) {
         for (std::int32_t y = a.top; y < a.bottom; ++y)
-            std::fill_n(pixels + static_cast<std::size_t>(y) * width + a.left, n, c.fill);
+            std::fill_n(pixels + static_cast<std::size_t>(y) * pitch + a.left, n, c.fill);
         return;
     }
     const std::uint32_t* const src = c.source->pixels_.get();
     for (std::int32_t y = a.top; y < a.bottom; ++y) {
         const std::size_t sy = static_cast<std::size_t>(c.sourceRect.top + y - c.dy);
         const std::size_t sx = static_cast<std::size_t>(c.sourceRect.left + a.left - c.dx);
-        CopyPixels(pixels + static_cast<std::size_t>(y) * width + a.left, src + sy * c.source->width_ + sx, n);
+        CopyPixels(pixels + static_cast<std::size_t>(y) * pitch + a.left, src + sy * c.source->pitch_ + sx, n);
     }
 }
 
@@ -432,18 +472,25 @@ void Surface::DrawCover(const Cover& c) {
 }
 
 Surface::Surface(std::int32_t width, std::int32_t height) : Surface(width, height, Uninitialized{}) {
-    std::fill_n(pixels_.get(), PixelCount(width_, height_), 0u);
+    std::fill_n(pixels_.get(), StorageSize(), 0u);
 }
 
 Surface::Surface(std::int32_t width, std::int32_t height, Uninitialized)
     : width_(std::max(0, width)),
       height_(std::max(0, height)),
-      pixels_(std::make_unique_for_overwrite<std::uint32_t[]>(PixelCount(width_, height_))) {}
+      pitch_(width_),
+      pixels_(std::make_unique_for_overwrite<std::uint32_t[]>(PixelCount(pitch_, height_))) {}
+
+Surface::Surface(std::int32_t width, std::int32_t height, RowsApart)
+    : width_(std::max(0, width)), height_(std::max(0, height)), pitch_(PaddedPitch(width_)) {
+    // Zeroed padding too: whole-storage copies read it.
+    pixels_ = std::make_unique<std::uint32_t[]>(PixelCount(pitch_, height_));
+}
 
 Surface::Surface(const Surface& other)
-    : width_(other.width_), height_(other.height_), colorKey_(other.colorKey_) {
-    pixels_ = std::make_unique_for_overwrite<std::uint32_t[]>(PixelCount(width_, height_));
-    std::copy_n(other.Pixels(), PixelCount(width_, height_), pixels_.get());
+    : width_(other.width_), height_(other.height_), pitch_(other.pitch_), colorKey_(other.colorKey_) {
+    pixels_ = std::make_unique_for_overwrite<std::uint32_t[]>(StorageSize());
+    std::copy_n(other.Pixels(), StorageSize(), pixels_.get());
 }
 
 Surface::Surface(Surface&& other) noexcept { *this = std::move(other); }
@@ -463,10 +510,11 @@ Surface& Surface::operator=(Surface&& other) noexcept {
     other.StorageGoes();
     width_ = other.width_;
     height_ = other.height_;
+    pitch_ = other.pitch_;
     pixels_ = std::move(other.pixels_);
     colorKey_ = other.colorKey_;
     spans_ = std::move(other.spans_);
-    other.width_ = other.height_ = 0;
+    other.width_ = other.height_ = other.pitch_ = 0;
     return *this;
 }
 
@@ -482,7 +530,7 @@ Surface::~Surface() {
 
 void Surface::TakeBack() const {
     Surface* holder = borrower_;
-    std::copy_n(holder->pixels_.get(), PixelCount(width_, height_), pixels_.get());
+    std::copy_n(holder->pixels_.get(), StorageSize(), pixels_.get());
     if (remembered_) Noted(nullptr);
     holder->lender_ = nullptr;
     borrower_ = nullptr;
@@ -516,11 +564,12 @@ void Surface::LendPixels(Surface& holder) {
     if (&holder == this) return;
     Settle();
     holder.Detach();
-    if (holder.width_ != width_ || holder.height_ != height_ || !holder.pixels_) {
+    if (holder.width_ != width_ || holder.height_ != height_ || holder.pitch_ != pitch_ || !holder.pixels_) {
         holder.StorageGoes();
         holder.width_ = width_;
         holder.height_ = height_;
-        holder.pixels_ = std::make_unique_for_overwrite<std::uint32_t[]>(PixelCount(width_, height_));
+        holder.pitch_ = pitch_;
+        holder.pixels_ = std::make_unique<std::uint32_t[]>(StorageSize());
     }
     std::swap(pixels_, holder.pixels_);
     StorageSwapped();
@@ -538,7 +587,7 @@ std::uint32_t Surface::PixelAt(std::int32_t x, std::int32_t y) const {
 
 void Surface::SetPixel(std::int32_t x, std::int32_t y, std::uint32_t pixel) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-    PixelsIn(Rect{x, y, x + 1, y + 1})[static_cast<std::size_t>(y) * width_ + x] = pixel;
+    PixelsIn(Rect{x, y, x + 1, y + 1})[static_cast<std::size_t>(y) * pitch_ + x] = pixel;
 }
 
 void Surface::Fill(std::uint32_t pixel) {
@@ -547,7 +596,7 @@ void Surface::Fill(std::uint32_t pixel) {
         return;
     }
     Overwrite();
-    std::fill_n(pixels_.get(), PixelCount(width_, height_), pixel);
+    std::fill_n(pixels_.get(), StorageSize(), pixel);
 }
 
 void Surface::FillRect(const Rect& r, std::uint32_t pixel) {
@@ -559,7 +608,7 @@ void Surface::FillRect(const Rect& r, std::uint32_t pixel) {
     }
     if (rr <= l || b <= t) return;
     std::uint32_t* p = PixelsIn(Rect{l, t, rr, b});
-    for (std::int32_t y = t; y < b; ++y) std::fill(p + static_cast<std::size_t>(y) * width_ + l, p + static_cast<std::size_t>(y) * width_ + rr, pixel);
+    for (std::int32_t y = t; y < b; ++y) std::fill(p + static_cast<std::size_t>(y) * pitch_ + l, p + static_cast<std::size_t>(y) * pitch_ + rr, pixel);
 }
 
 const Surface::Spans& Surface::SpansFor(std::uint32_t key) const {
@@ -575,7 +624,7 @@ const Surface::Spans& Surface::SpansFor(std::uint32_t key) const {
     std::vector<Run> runs;
     for (std::int32_t y = 0; y < height_; ++y) {
         made->rowStart.push_back(static_cast<std::uint32_t>(made->spans.size()));
-        const std::uint32_t* row = pixels_.get() + static_cast<std::size_t>(y) * width_;
+        const std::uint32_t* row = pixels_.get() + static_cast<std::size_t>(y) * pitch_;
         runs.clear();
         for (std::int32_t x = 0; x < width_;) {
             const bool opaque = (row[x] & 0xFFFFFFu) != key;
@@ -599,6 +648,19 @@ const Surface::Spans& Surface::SpansFor(std::uint32_t key) const {
         }
     }
     made->rowStart.push_back(static_cast<std::uint32_t>(made->spans.size()));
+    bool single = true;
+    for (std::int32_t y = 0; y < height_ && single; ++y) {
+        const std::uint32_t first = made->rowStart[y], last = made->rowStart[y + 1];
+        single = last - first <= 1 && (first == last || !made->spans[first].mixed);
+    }
+    if (single) {
+        made->single.resize(static_cast<std::size_t>(height_));
+        for (std::int32_t y = 0; y < height_; ++y)
+            if (made->rowStart[y] < made->rowStart[y + 1]) {
+                const Span& sp = made->spans[made->rowStart[y]];
+                made->single[y] = RowRun{sp.begin, sp.end - sp.begin};
+            }
+    }
     spans_ = std::move(made);
     return *spans_;
 }
@@ -660,21 +722,23 @@ void Surface::Blit(std::int32_t dx, std::int32_t dy, const Surface& src, const R
     if (!o.mirrorLeftRight && !keyed) {
         const std::size_t n = static_cast<std::size_t>(x1 - x0);
         for (std::int32_t y = y0; y < y1; ++y) {
-            const std::uint32_t* srow = srcPixels + static_cast<std::size_t>(sourceRow(y)) * src.width_ + s.left + x0;
-            CopyPixels(pixels + static_cast<std::size_t>(dy + y) * width_ + dx + x0, srow, n);
+            const std::uint32_t* srow = srcPixels + static_cast<std::size_t>(sourceRow(y)) * src.pitch_ + s.left + x0;
+            CopyPixels(pixels + static_cast<std::size_t>(dy + y) * pitch_ + dx + x0, srow, n);
         }
         return;
     }
     if (!o.mirrorLeftRight) {
         const std::int32_t sy0 = sourceRow(y0);
         KeyedRows k;
-        k.dst = pixels + static_cast<std::size_t>(dy + y0) * width_ + dx + x0;
-        k.dstPitch = width_;
-        k.src = srcPixels + static_cast<std::size_t>(sy0) * src.width_;
-        k.srcStep = o.mirrorUpDown ? -static_cast<std::ptrdiff_t>(src.width_) : src.width_;
+        k.dst = pixels + static_cast<std::size_t>(dy + y0) * pitch_ + dx + x0;
+        k.dstPitch = pitch_;
+        k.src = srcPixels + static_cast<std::size_t>(sy0) * src.pitch_;
+        k.srcStep = o.mirrorUpDown ? -static_cast<std::ptrdiff_t>(src.pitch_) : src.pitch_;
         k.rowStart = spans->rowStart.data() + sy0;
         k.rowStep = o.mirrorUpDown ? -1 : 1;
         k.spans = spans->spans.data();
+        const bool wholeWidth = s.left + x0 == 0 && s.left + x1 == src.width_;
+        k.single = wholeWidth && !spans->single.empty() ? spans->single.data() + sy0 : nullptr;
         k.rows = y1 - y0;
         k.from = s.left + x0;
         k.to = s.left + x1;
@@ -684,8 +748,8 @@ void Surface::Blit(std::int32_t dx, std::int32_t dy, const Surface& src, const R
     }
     for (std::int32_t y = y0; y < y1; ++y) {
         const std::int32_t sy = sourceRow(y);
-        const std::uint32_t* srow = srcPixels + static_cast<std::size_t>(sy) * src.width_;
-        std::uint32_t* drow = pixels + static_cast<std::size_t>(dy + y) * width_;
+        const std::uint32_t* srow = srcPixels + static_cast<std::size_t>(sy) * src.pitch_;
+        std::uint32_t* drow = pixels + static_cast<std::size_t>(dy + y) * pitch_;
         for (std::int32_t x = x0; x < x1; ++x) {
             const std::int32_t sx = s.left + w - 1 - x;
             const std::uint32_t p = srow[sx];
@@ -739,7 +803,7 @@ void Surface::DrawLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::i
                    clampY(std::int64_t{std::max(y1, y2)} + 1)};
     std::uint32_t* const p = steps > 0 ? PixelsIn(box) : nullptr;
     for (std::int64_t i = 0; i < steps; ++i) {
-        if (x >= 0 && y >= 0 && x < width_ && y < height_) p[y * width_ + x] = pixel;
+        if (x >= 0 && y >= 0 && x < width_ && y < height_) p[y * pitch_ + x] = pixel;
         const std::int64_t e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
@@ -771,7 +835,7 @@ void Surface::DrawEllipse(const Rect& box, std::uint32_t pixel) {
                       static_cast<std::int32_t>(std::clamp<std::int64_t>(box.bottom, 0, height_))};
     std::uint32_t* const p = PixelsIn(inside);
     auto plot = [&](std::int64_t x, std::int64_t y) {
-        if (x >= 0 && y >= 0 && x < width_ && y < height_) p[y * width_ + x] = pixel;
+        if (x >= 0 && y >= 0 && x < width_ && y < height_) p[y * pitch_ + x] = pixel;
     };
     // One point per column and one per row, mirrored, so that the outline has
     // no gaps and is symmetric in its box.

@@ -26,10 +26,16 @@ class Surface {
 public:
     // For surfaces whose every pixel is written at once (decoders): no zero fill first.
     struct Uninitialized {};
+    // For a surface drawn on a great deal (the back buffer): where a row's
+    // length is a multiple of 1 KB its rows are set a cache line apart, so
+    // that the rows of a sprite drawn on it do not all fall in the same few
+    // cache sets. Its pixels are then Pitch() apart, not Width().
+    struct RowsApart {};
 
     Surface() = default;
     Surface(std::int32_t width, std::int32_t height);
     Surface(std::int32_t width, std::int32_t height, Uninitialized);
+    Surface(std::int32_t width, std::int32_t height, RowsApart);
     Surface(const Surface& other);
     Surface(Surface&& other) noexcept;
     Surface& operator=(const Surface& other);
@@ -39,8 +45,11 @@ public:
     std::int32_t Width() const { return width_; }
     std::int32_t Height() const { return height_; }
     bool IsEmpty() const { return width_ <= 0 || height_ <= 0; }
-    // Pixels per row (equal to the width).
-    std::int32_t Pitch() const { return width_; }
+    // Pixels from one row to the next: the width, or more on a surface made
+    // with RowsApart. Whoever walks the pixels by hand steps rows by it.
+    std::int32_t Pitch() const { return pitch_; }
+    // The words of storage, padding included.
+    std::size_t StorageSize() const { return static_cast<std::size_t>(pitch_) * static_cast<std::size_t>(height_); }
 
     // Every access to the pixels takes back a picture lent out (LendPixels).
     // Writing through them counts as a change anywhere (see RememberChanges).
@@ -62,8 +71,8 @@ public:
         Settle();
         return pixels_.get();
     }
-    std::uint32_t* Row(std::int32_t y) { return Pixels() + static_cast<std::size_t>(y) * width_; }
-    const std::uint32_t* Row(std::int32_t y) const { return Pixels() + static_cast<std::size_t>(y) * width_; }
+    std::uint32_t* Row(std::int32_t y) { return Pixels() + static_cast<std::size_t>(y) * pitch_; }
+    const std::uint32_t* Row(std::int32_t y) const { return Pixels() + static_cast<std::size_t>(y) * pitch_; }
     // The pixel at (x, y), or 0 outside the surface.
     std::uint32_t PixelAt(std::int32_t x, std::int32_t y) const;
     void SetPixel(std::int32_t x, std::int32_t y, std::uint32_t pixel);
@@ -144,10 +153,18 @@ private:
         std::int32_t begin = 0, end = 0;
         bool mixed = false;
     };
+    // The one opaque run of a row (count 0: none).
+    struct RowRun {
+        std::int32_t begin = 0, count = 0;
+    };
     struct Spans {
         std::uint32_t key = 0;
         std::vector<std::uint32_t> rowStart;  // height + 1 offsets into spans
         std::vector<Span> spans;
+        // Filled when no row has more than one span and none is mixed (a
+        // disc, a box, most shapes): a whole-width blit then copies each
+        // row's run without walking spans.
+        std::vector<RowRun> single;
     };
     const Spans& SpansFor(std::uint32_t key) const;
     struct KeyedRows;
@@ -214,6 +231,7 @@ private:
 
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
+    std::int32_t pitch_ = 0;
     mutable std::unique_ptr<std::uint32_t[]> pixels_;
     std::optional<Colorref> colorKey_;
     mutable std::unique_ptr<Spans> spans_;

@@ -271,7 +271,7 @@ void Font::Draw(Surface& target, std::int32_t x, std::int32_t y, const char* tex
                 Colorref colour) const {
     if (!text || count <= 0) return;
     const std::uint32_t pixel = PixelFromColorref(colour);
-    const std::int32_t width = target.Width(), height = target.Height();
+    const std::int32_t width = target.Width(), height = target.Height(), pitch = target.Pitch();
     std::int64_t pen = x;
     for (std::int32_t i = 0; i < count; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
@@ -286,7 +286,7 @@ void Font::Draw(Surface& target, std::int32_t x, std::int32_t y, const char* tex
                 const auto left = static_cast<std::int32_t>(p.gx + p.c0);
                 const auto top = static_cast<std::int32_t>(p.gy + p.r0);
                 std::uint32_t* const pixels = target.PixelsIn(Rect{left, top, left + n, top + (p.r1 - p.r0)});
-                BlendRows(pixels + static_cast<std::size_t>(p.gy + p.r0) * width + p.gx + p.c0, width,
+                BlendRows(pixels + static_cast<std::size_t>(p.gy + p.r0) * pitch + p.gx + p.c0, pitch,
                           g.coverage.data() + static_cast<std::size_t>(p.r0) * g.stride + p.c0, g.stride,
                           p.r1 - p.r0, n, pixel);
             }
@@ -311,7 +311,7 @@ void TextCoverage::DrawRuns(std::uint32_t* pixels, const Run* runs, std::size_t 
 bool TextCoverage::SameAsBefore(const Font& font, const Surface& target) const {
     return sized_ == font.sized_ && underline_ == (font.description_.underline != 0) &&
            strikeOut_ == (font.description_.strikeOut != 0) && width_ == target.Width() &&
-           height_ == target.Height() && placing_ == placed_;
+           height_ == target.Height() && pitch_ == target.Pitch() && placing_ == placed_;
 }
 
 void TextCoverage::Draw(Surface& target, const Font& font, Colorref colour) {
@@ -324,6 +324,7 @@ void TextCoverage::Draw(Surface& target, const Font& font, Colorref colour) {
         strikeOut_ = font.description_.strikeOut != 0;
         width_ = target.Width();
         height_ = target.Height();
+        pitch_ = target.Pitch();
         composed_ = false;
         for (const Placed& p : placed_) {
             const char c = static_cast<char>(p.c);
@@ -332,7 +333,7 @@ void TextCoverage::Draw(Surface& target, const Font& font, Colorref colour) {
         return;
     }
     if (!composed_) {
-        Compose(font, target.Width(), target.Height());
+        Compose(font, target.Width(), target.Height(), target.Pitch());
         composed_ = true;
     }
     if (runs_.empty()) return;
@@ -343,7 +344,7 @@ void TextCoverage::Draw(Surface& target, const Font& font, Colorref colour) {
     for (const Again& a : again_) pixels[a.offset] = BlendPixel(pixels[a.offset], a.cover, pixel);
 }
 
-void TextCoverage::Compose(const Font& font, std::int32_t width, std::int32_t height) {
+void TextCoverage::Compose(const Font& font, std::int32_t width, std::int32_t height, std::int32_t pitch) {
     runs_.clear();
     cover_.clear();
     again_.clear();
@@ -387,7 +388,7 @@ void TextCoverage::Compose(const Font& font, std::int32_t width, std::int32_t he
         return static_cast<std::size_t>(y - top) * boxWidth + static_cast<std::size_t>(x - left);
     };
     const auto surfaceOffset = [&](std::size_t boxIndex) {
-        return static_cast<std::size_t>(top + boxIndex / boxWidth) * width + left + boxIndex % boxWidth;
+        return static_cast<std::size_t>(top + boxIndex / boxWidth) * pitch + left + boxIndex % boxWidth;
     };
     for (const Font::Piece& p : pieces) {
         const Font::Glyph& g = *p.glyph;
@@ -416,7 +417,7 @@ void TextCoverage::Compose(const Font& font, std::int32_t width, std::int32_t he
     constexpr std::int32_t kSolidRun = 16, kGap = 16;
     for (std::int32_t y = top; y < bottom; ++y) {
         const std::uint8_t* row = box.data() + at(left, y);
-        const std::size_t rowOffset = static_cast<std::size_t>(y) * width + left;
+        const std::size_t rowOffset = static_cast<std::size_t>(y) * pitch + left;
         std::int32_t x = 0, blendFrom = -1, blendTo = 0;  // the open blend run: [blendFrom, blendTo)
         const auto closeBlend = [&] {
             if (blendFrom < 0) return;

@@ -150,14 +150,15 @@ private:
         std::uint8_t cover = 0;
     };
     bool SameAsBefore(const Font& font, const Surface& target) const;
-    void Compose(const Font& font, std::int32_t width, std::int32_t height);
+    // Offsets into the target's pixels step rows by pitch.
+    void Compose(const Font& font, std::int32_t width, std::int32_t height, std::int32_t pitch);
     static void DrawRuns(std::uint32_t* pixels, const Run* runs, std::size_t count, const std::uint8_t* cover,
                          std::uint32_t pixel);
 
     std::vector<Placed> placing_, placed_;
     std::shared_ptr<Font::Sized> sized_;
     bool underline_ = false, strikeOut_ = false;
-    std::int32_t width_ = -1, height_ = -1;
+    std::int32_t width_ = -1, height_ = -1, pitch_ = -1;
     bool composed_ = false;  // runs_, cover_ and again_ hold placed_
     std::vector<Run> runs_;
     std::vector<std::uint8_t> cover_;

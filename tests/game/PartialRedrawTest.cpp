@@ -27,9 +27,10 @@ constexpr std::int32_t kLevels = 23;
 std::uint64_t Hash(const platform::Surface* s) {
     if (!s) return 0;
     std::uint64_t h = 1469598103934665603ull;
-    const std::uint32_t* p = s->Pixels();
-    const std::size_t n = static_cast<std::size_t>(s->Width()) * s->Height();
-    for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    for (std::int32_t y = 0; y < s->Height(); ++y) {
+        const std::uint32_t* row = s->Row(y);
+        for (std::int32_t x = 0; x < s->Width(); ++x) h = (h ^ row[x]) * 1099511628211ull;
+    }
     return h;
 }
 

@@ -151,33 +151,47 @@ TEST(LoadBitmapImage, ResourceBeatsFileOfTheSameName) {
     EXPECT_FALSE(platform::LoadBitmapImage("sub.bmp", dir.path() + "/"));
 }
 
+// Both from a plain surface and from one whose rows are set apart (the back
+// buffer's layout, which screenshots are taken from).
 TEST(ImageFiles, PngRoundTripIsExactAndJpegIsClose) {
-    TempDir dir;
-    Surface s(33, 17);
-    for (int y = 0; y < 17; ++y)
-        for (int x = 0; x < 33; ++x) s.SetPixel(x, y, Gradient(x, y) & 0xFFFFFF);
-    ASSERT_TRUE(platform::WritePng(s, dir / "a.png"));
-    auto png = platform::ReadPng(dir / "a.png");
-    ASSERT_TRUE(png);
-    EXPECT_EQ(std::memcmp(png->Pixels(), s.Pixels(), 33 * 17 * 4), 0);
+    for (const bool apart : {false, true}) {
+        SCOPED_TRACE(apart ? "rows apart" : "plain");
+        TempDir dir;
+        const int w = apart ? 256 : 33, h = 17;
+        Surface s = apart ? Surface(w, h, Surface::RowsApart{}) : Surface(w, h);
+        ASSERT_EQ(s.Pitch() != w, apart);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) s.SetPixel(x, y, Gradient(x, y) & 0xFFFFFF);
+        const auto same = [&](const Surface& read) {
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    if (read.PixelAt(x, y) != s.PixelAt(x, y)) return false;
+            return true;
+        };
+        ASSERT_TRUE(platform::WritePng(s, dir / "a.png"));
+        auto png = platform::ReadPng(dir / "a.png");
+        ASSERT_TRUE(png);
+        EXPECT_TRUE(same(*png));
 
-    ASSERT_TRUE(platform::WriteJpeg(s, dir / "a.jpg", 100));
-    auto jpg = platform::ReadJpeg(dir / "a.jpg");
-    ASSERT_TRUE(jpg);
-    ASSERT_EQ(jpg->Width(), 33);
-    int worst = 0;
-    for (int i = 0; i < 33 * 17; ++i)
-        for (int shift : {0, 8, 16})
-            worst = std::max(worst, std::abs(static_cast<int>((jpg->Pixels()[i] >> shift) & 0xFF) -
-                                             static_cast<int>((s.Pixels()[i] >> shift) & 0xFF)));
-    EXPECT_LE(worst, 8);
+        ASSERT_TRUE(platform::WriteJpeg(s, dir / "a.jpg", 100));
+        auto jpg = platform::ReadJpeg(dir / "a.jpg");
+        ASSERT_TRUE(jpg);
+        ASSERT_EQ(jpg->Width(), w);
+        int worst = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int shift : {0, 8, 16})
+                    worst = std::max(worst, std::abs(static_cast<int>((jpg->PixelAt(x, y) >> shift) & 0xFF) -
+                                                     static_cast<int>((s.PixelAt(x, y) >> shift) & 0xFF)));
+        EXPECT_LE(worst, 8);
 
-    ASSERT_TRUE(platform::WriteBitmapFile(s, dir / "a.bmp"));
-    auto raw = dir.Read("a.bmp");
-    auto bmp = platform::DecodeBitmap(raw.data(), raw.size());
-    ASSERT_TRUE(bmp);
-    EXPECT_EQ(std::memcmp(bmp->Pixels(), s.Pixels(), 33 * 17 * 4), 0);
-    EXPECT_FALSE(platform::ReadPng(dir / "a.bmp"));
+        ASSERT_TRUE(platform::WriteBitmapFile(s, dir / "a.bmp"));
+        auto raw = dir.Read("a.bmp");
+        auto bmp = platform::DecodeBitmap(raw.data(), raw.size());
+        ASSERT_TRUE(bmp);
+        EXPECT_TRUE(same(*bmp));
+        EXPECT_FALSE(platform::ReadPng(dir / "a.bmp"));
+    }
 }
 
 // A JPEG that cannot take its place leaves no half-written file and no

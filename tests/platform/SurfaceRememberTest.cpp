@@ -1,7 +1,9 @@
 // A remembering surface (the back buffer's way of putting back only what
 // changed since its last frame) must show, frame after frame, exactly what a
 // plain surface drawn the same way shows, whatever is drawn, moved, read,
-// lent or changed behind its back.
+// lent or changed behind its back. The remembering surface sets its rows
+// apart as the back buffer does (the width is a multiple of 256 pixels), the
+// plain one does not, so the padded layout is checked against the plain one too.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -18,7 +20,7 @@ using platform::Surface;
 
 namespace {
 
-constexpr int kW = 160, kH = 120;
+constexpr int kW = 256, kH = 120;
 constexpr std::uint32_t kKey = 0x00FF00FF;
 
 Surface Picture(int w, int h, std::uint32_t seed) {
@@ -73,7 +75,7 @@ struct Scene {
 
 class Side {
 public:
-    explicit Side(bool remember) : back_(kW, kH) {
+    explicit Side(bool remember) : back_(remember ? Surface(kW, kH, Surface::RowsApart{}) : Surface(kW, kH)) {
         if (remember) back_.RememberChanges();
         coverages_.resize(8);
     }
@@ -96,7 +98,7 @@ public:
         for (auto [x, y] : s.pixels) back_.SetPixel(x, y, 0x00FFFFFF);
         for (const Rect& l : s.lines) back_.DrawLine(l.left, l.top, l.right, l.bottom, 0x00ABCDEF);
         for (const Rect& e : s.ellipses) back_.DrawEllipse(e, 0x00FEDCBA);
-        if (s.rawWrite) back_.Pixels()[kW * 7 + 11] ^= 0x00FFFFFF;
+        if (s.rawWrite) back_.Row(7)[11] ^= 0x00FFFFFF;
     }
     Surface& Back() { return back_; }
 
@@ -106,7 +108,9 @@ private:
 };
 
 std::vector<std::uint32_t> Dump(const Surface& s) {
-    return std::vector<std::uint32_t>(s.Pixels(), s.Pixels() + static_cast<std::size_t>(s.Width()) * s.Height());
+    std::vector<std::uint32_t> pixels;
+    for (std::int32_t y = 0; y < s.Height(); ++y) pixels.insert(pixels.end(), s.Row(y), s.Row(y) + s.Width());
+    return pixels;
 }
 
 class SurfaceRemember : public ::testing::Test {

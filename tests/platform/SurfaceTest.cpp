@@ -18,7 +18,9 @@ Surface Pattern() {
     return s;
 }
 std::vector<std::uint32_t> Dump(const Surface& s) {
-    return std::vector<std::uint32_t>(s.Pixels(), s.Pixels() + s.Width() * s.Height());
+    std::vector<std::uint32_t> pixels;
+    for (std::int32_t y = 0; y < s.Height(); ++y) pixels.insert(pixels.end(), s.Row(y), s.Row(y) + s.Width());
+    return pixels;
 }
 }  // namespace
 
@@ -82,8 +84,10 @@ void ReferenceBlit(Surface& dst, std::int32_t dx, std::int32_t dy, const Surface
 }  // namespace
 
 // Pictures of long and short runs, single pixels, whole opaque and whole
-// transparent rows (and key pixels whose unused top byte differs), drawn with
-// clipping on every side and mirrored, equal the pixel-by-pixel blit.
+// transparent rows (and key pixels whose unused top byte differs), and
+// pictures of one run per row at most (a shape on the key colour), drawn
+// whole and clipped on every side, mirrored, onto a plain surface and onto
+// one whose rows are set apart, equal the pixel-by-pixel blit.
 TEST(Surface, KeyedRunsDrawWhatPixelByPixelDraws) {
     std::uint32_t state = 12345;
     auto next = [&] { return state = state * 1103515245u + 12345u; };
@@ -91,7 +95,14 @@ TEST(Surface, KeyedRunsDrawWhatPixelByPixelDraws) {
     for (int picture = 0; picture < 40; ++picture) {
         const std::int32_t w = 1 + static_cast<std::int32_t>(next() % 90), h = 1 + static_cast<std::int32_t>(next() % 40);
         Surface src(w, h);
-        for (std::int32_t y = 0; y < h; ++y) {
+        const bool shape = picture % 2 == 1;
+        for (std::int32_t y = 0; y < h && shape; ++y) {
+            const std::int32_t a = static_cast<std::int32_t>(next() % static_cast<std::uint32_t>(w + 1));
+            const std::int32_t b = a + static_cast<std::int32_t>(next() % static_cast<std::uint32_t>(w + 1 - a));
+            for (std::int32_t x = 0; x < w; ++x)
+                src.SetPixel(x, y, x >= a && x < b ? 0x00102030u + (next() & 0xFFFFu) : key);
+        }
+        for (std::int32_t y = 0; y < h && !shape; ++y) {
             const std::uint32_t kind = next() % 5;  // opaque, transparent, long runs, short runs, noise
             std::int32_t run = 0;
             bool opaque = true;
@@ -106,12 +117,15 @@ TEST(Surface, KeyedRunsDrawWhatPixelByPixelDraws) {
         }
         src.SetColorKey(platform::ColorrefFromPixel(key));
         for (int draw = 0; draw < 12; ++draw) {
-            Surface want(64, 48), got(64, 48);
+            const bool apart = draw % 2 == 1;
+            Surface want(apart ? 256 : 64, 48);
+            Surface got = apart ? Surface(256, 48, Surface::RowsApart{}) : Surface(64, 48);
             want.Fill(0x00777777);
             got.Fill(0x00777777);
-            const std::int32_t l = static_cast<std::int32_t>(next() % static_cast<std::uint32_t>(w));
+            const bool whole = draw % 3 == 0;  // every column of the picture
+            const std::int32_t l = whole ? 0 : static_cast<std::int32_t>(next() % static_cast<std::uint32_t>(w));
             const std::int32_t t = static_cast<std::int32_t>(next() % static_cast<std::uint32_t>(h));
-            const Rect r{l, t, l + 1 + static_cast<std::int32_t>(next() % static_cast<std::uint32_t>(w - l)),
+            const Rect r{l, t, whole ? w : l + 1 + static_cast<std::int32_t>(next() % static_cast<std::uint32_t>(w - l)),
                          t + 1 + static_cast<std::int32_t>(next() % static_cast<std::uint32_t>(h - t))};
             const std::int32_t dx = static_cast<std::int32_t>(next() % 120) - 50;
             const std::int32_t dy = static_cast<std::int32_t>(next() % 80) - 30;

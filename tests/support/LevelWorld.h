@@ -127,7 +127,7 @@ public:
     }
     void PutPixel(std::int32_t x, std::int32_t y, platform::Colorref c) override {
         if (x >= 0 && y >= 0 && x < BackSurface->Width() && y < BackSurface->Height())
-            BackSurface->Pixels()[y * BackSurface->Width() + x] = platform::PixelFromColorref(c);
+            BackSurface->Row(y)[x] = platform::PixelFromColorref(c);
     }
 };
 
@@ -156,7 +156,7 @@ private:
 // Installs all of the above for its lifetime, with a back buffer of the given size.
 class Installed {
 public:
-    Installed(int width = 64, int height = 48) : sounds(sprites.log), back(width, height) {
+    Installed(int width = 64, int height = 48) : sounds(sprites.log), back(width, height, platform::Surface::RowsApart{}) {
         BitmapCache::Clear();
         SetLevelHooks(&hooks);
         SetSpriteWorld(&sprites);

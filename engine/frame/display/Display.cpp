@@ -83,7 +83,8 @@ void SetCooperativeLevelAndMode() {
 
 void CreateSurfaces() {
     delete BackSurface;
-    BackSurface = new platform::Surface(static_cast<std::int32_t>(ScreenWidth), static_cast<std::int32_t>(ScreenHeight));
+    BackSurface = new platform::Surface(static_cast<std::int32_t>(ScreenWidth), static_cast<std::int32_t>(ScreenHeight),
+                                        platform::Surface::RowsApart{});
     // Most frames start with the master map over all of it and change little
     // on top: only what changed since is put back.
     if (partialRedraw) BackSurface->RememberChanges();

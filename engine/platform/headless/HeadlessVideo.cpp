@@ -55,9 +55,12 @@ PresentResult HeadlessVideo::Present(const Surface& back) {
         --losePresents;
         return PresentResult::SurfaceLost;
     }
-    if (lastPresented_.Width() != back.Width() || lastPresented_.Height() != back.Height())
-        lastPresented_ = Surface(back.Width(), back.Height(), Surface::Uninitialized{});
-    const std::size_t n = static_cast<std::size_t>(back.Width()) * back.Height();
+    // The picture shown keeps the back buffer's layout (its rows' padding too).
+    if (lastPresented_.Width() != back.Width() || lastPresented_.Height() != back.Height() ||
+        lastPresented_.Pitch() != back.Pitch())
+        lastPresented_ = back.Pitch() == back.Width() ? Surface(back.Width(), back.Height(), Surface::Uninitialized{})
+                                                      : Surface(back.Width(), back.Height(), Surface::RowsApart{});
+    const std::size_t n = back.StorageSize();
     if (gamma_.IsIdentity())
         std::memcpy(lastPresented_.Pixels(), back.Pixels(), n * sizeof(std::uint32_t));
     else

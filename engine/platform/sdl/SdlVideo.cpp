@@ -178,12 +178,12 @@ PresentResult SdlVideo::Present(const Surface& back) {
     }
     const std::uint32_t* pixels = back.Pixels();
     if (!gamma_.IsIdentity()) {
-        staging_.resize(static_cast<std::size_t>(back.Width()) * back.Height());
+        staging_.resize(back.StorageSize());
         gamma_.Apply(pixels, staging_.data(), staging_.size());
         pixels = staging_.data();
     }
     const SDL_Rect area{0, 0, std::min(back.Width(), width_), std::min(back.Height(), height_)};
-    if (SDL_UpdateTexture(texture_, &area, pixels, back.Width() * 4) != 0) return PresentResult::SurfaceLost;
+    if (SDL_UpdateTexture(texture_, &area, pixels, back.Pitch() * 4) != 0) return PresentResult::SurfaceLost;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
