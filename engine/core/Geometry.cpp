@@ -4,10 +4,6 @@
 #include <cmath>
 #include <utility>
 
-bool RectsOverlap(const Rect& a, const Rect& b) {
-    return a.left < b.right && a.top < b.bottom && a.right > b.left && a.bottom > b.top;
-}
-
 bool IntersectRects(Rect* out, const Rect& a, const Rect& b) {
     out->left = std::max(a.left, b.left);
     out->top = std::max(a.top, b.top);

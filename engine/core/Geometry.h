@@ -5,7 +5,10 @@
 #include "engine/platform/Rect.h"
 
 // Strict on every side: rectangles that only share an edge do not overlap.
-bool RectsOverlap(const Rect& a, const Rect& b);
+// (Inline: the collision and probe loops call it for every pair they look at.)
+inline bool RectsOverlap(const Rect& a, const Rect& b) {
+    return a.left < b.right && a.top < b.bottom && a.right > b.left && a.bottom > b.top;
+}
 // Writes the intersection into out in every case; true when it is at least 1x1.
 bool IntersectRects(Rect* out, const Rect& a, const Rect& b);
 // 1 below ymax, else 2 above ymin; plus 4 right of xmax, else 8 left of xmin.

@@ -94,14 +94,25 @@ void SpriteCollisionIndex::Sync() {
 
 void SpriteCollisionIndex::Refresh(Obstacle& o) {
     const Sprite& s = *o.sprite;
-    o.active = s.collidable && !s.inactive && s.map == map_ && s.priority != kCursorSpritePriority;
-    o.frame = o.active ? s.CurrentFrame() : nullptr;
-    // A sprite without a frame takes part in no pair.
-    if (!o.frame) o.active = false;
+    o.probeable = !s.inactive && s.priority != kCursorSpritePriority;
+    o.probeFrame = o.probeable ? s.CurrentFrame() : nullptr;
+    // A sprite without a frame takes part in no pair and meets no probe.
+    if (!o.probeFrame) o.probeable = false;
+    o.active = o.probeable && s.collidable && s.map == map_;
+    o.frame = o.active ? o.probeFrame : nullptr;
+    if (!o.probeable) return;
+    const Rect& r = o.probeFrame->collisionRect[FlipIndexOf(s.flippedX, s.flippedY)];
+    o.probeBox = sprite_collision::PlacedBox(r, s.x, s.y);
     if (!o.active) return;
     const float ox = s.map->worldX + s.x;
     const float oy = s.map->worldY + s.y;
-    o.box = sprite_collision::PlacedBox(o.frame->collisionRect[FlipIndexOf(s.flippedX, s.flippedY)], ox, oy);
+    o.box = sprite_collision::PlacedBox(r, ox, oy);
+}
+
+const std::vector<SpriteCollisionIndex::Obstacle>* SpriteCollisionIndex::Probeable() {
+    if (!open_ || !enabled_) return nullptr;
+    Sync();
+    return &obstacles_;
 }
 
 void SpriteCollisionIndex::Rebuild() {

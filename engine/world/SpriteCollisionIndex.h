@@ -5,6 +5,10 @@
 // collision boxes, so that a sprite's step tries only those its sweep can
 // reach, in display-list order, with the box and frame computed once.
 //
+// The same record of every sprite of the display lists serves the walkers'
+// probes, which may meet any sprite that is active, not the cursor sprite and
+// has a frame, on whatever map, by its box in its own map's coordinates.
+//
 // The index follows what changes during the walk: a sprite that moves,
 // animates, flips or changes its map or flags tells it (Sprite's setters and
 // steps call NoteChange), a display list that gains or loses a sprite changes
@@ -29,6 +33,11 @@ public:
         bool active = false;           // can be met at all
         const Frame* frame = nullptr;  // its current frame
         Rect box;                      // its placed collision box, world coordinates
+        // What a probe may meet: active, not the cursor sprite, with a frame
+        // (probeFrame), at probeBox in its own map's coordinates.
+        bool probeable = false;
+        const Frame* probeFrame = nullptr;
+        Rect probeBox;
         // Its cells, while it is in the grid.
         bool placed = false;
         std::int32_t column0 = 0, row0 = 0, column1 = -1, row1 = -1;
@@ -57,6 +66,10 @@ public:
     // order of the display lists, the mover's own list left out unless it
     // collides in it. Valid until the next call.
     const std::vector<const Obstacle*>& Candidates(const Sprite& mover, const Reach& reach);
+    // Every sprite of the display lists in their order, as it is now, for a
+    // probe during the walk; null outside an open pass (the probe then walks
+    // the display lists). Valid until a sprite changes.
+    const std::vector<Obstacle>* Probeable();
 
 private:
     void Sync();

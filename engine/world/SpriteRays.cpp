@@ -2,11 +2,14 @@
 // other sprites of the level or the shapes of its map. The walkers of the
 // game steer by these.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/world/Map.h"
 #include "engine/world/Sprite.h"
 #include "engine/world/SpriteCollisionGeometry.h"
+#include "engine/world/SpriteCollisionIndex.h"
 #include "engine/world/SpriteData.h"
 #include "engine/world/SpriteWorld.h"
 
@@ -42,6 +45,9 @@ auto Sprite::WithRayOffset(std::uint32_t direction, std::uint32_t distance, Prob
     axis = direction == RIGHT || direction == DOWN ? axis + d : axis - d;
     auto result = probe();
     axis = saved;
+    // The probe may have brought the collision index up to date while the
+    // sprite stood aside: it looks at the sprite again.
+    NoteCollisionChange();
     return result;
 }
 
@@ -82,42 +88,74 @@ Sprite* Sprite::ProbeSprites(float unitX, float unitY, float stepX, float stepY,
     const std::int32_t flip = FlipIndexOf(flippedX, flippedY);
     const Rect swept = ProbeBox(mine->collisionRect[flip], x, y, stepX, stepY);
     const NodeList& own = mine->shapes[flip];
-    SpriteWorld& world = GetSpriteWorld();
-    for (std::int32_t i = 0; i < kDisplayListCount; ++i) {
-        NodeList* list = world.DisplayList(i);
-        if (!list) continue;
-        for (node* n = list->First(); !n->IsEnd(); n = n->Next()) {
-            // Display lists hold sprites only (their readers refuse anything else).
-            auto* other = static_cast<Sprite*>(n);
-            if (other == this) continue;
-            if (other->priority == kCursorSpritePriority || other->inactive) continue;
-            const Frame* theirs = other->CurrentFrame();
-            if (!theirs) continue;
-            const std::int32_t otherFlip = FlipIndexOf(other->flippedX, other->flippedY);
-            const Rect box = PlacedBox(theirs->collisionRect[otherFlip], other->x, other->y);
-            if (!RectsOverlap(box, swept)) continue;
-            // The name last: most sprites are out of the way already.
-            if (otherName && std::strcmp(other->name.c_str(), otherName) != 0) continue;
-            if (collisionType == 1) return other;
-            const NodeList& theirShapes = theirs->shapes[otherFlip];
-            // A shape-less sprite in the way ends the search.
-            if (own.IsEmpty() || theirShapes.IsEmpty()) return nullptr;
-            for (node* fn = own.First(); !fn->IsEnd(); fn = fn->Next()) {
-                auto& mover = static_cast<CollisionShape&>(*fn);
-                if (mover.GetShapeType() == kShapeSegment &&
-                    NormalDot(static_cast<CollisionSegment&>(mover), unitX, unitY) < 0)
+    enum class Met { No, It, Blocked };
+    // A sprite whose box meets the sweep: met, passed, or in the way
+    // without shapes (which ends the search with nothing).
+    auto meet = [&](Sprite* other, const Frame* theirs) {
+        // The name last: most sprites are out of the way already.
+        if (otherName && std::strcmp(other->name.c_str(), otherName) != 0) return Met::No;
+        if (collisionType == 1) return Met::It;
+        const NodeList& theirShapes = theirs->shapes[FlipIndexOf(other->flippedX, other->flippedY)];
+        if (own.IsEmpty() || theirShapes.IsEmpty()) return Met::Blocked;
+        for (node* fn = own.First(); !fn->IsEnd(); fn = fn->Next()) {
+            auto& mover = static_cast<CollisionShape&>(*fn);
+            if (mover.GetShapeType() == kShapeSegment && NormalDot(static_cast<CollisionSegment&>(mover), unitX, unitY) < 0)
+                continue;
+            for (node* mn = theirShapes.First(); !mn->IsEnd(); mn = mn->Next()) {
+                auto& shape = static_cast<CollisionShape&>(*mn);
+                if (shape.GetShapeType() == kShapeSegment &&
+                    NormalDot(static_cast<CollisionSegment&>(shape), unitX, unitY) > 0)
                     continue;
-                for (node* mn = theirShapes.First(); !mn->IsEnd(); mn = mn->Next()) {
-                    auto& shape = static_cast<CollisionShape&>(*mn);
-                    if (shape.GetShapeType() == kShapeSegment &&
-                        NormalDot(static_cast<CollisionSegment&>(shape), unitX, unitY) > 0)
-                        continue;
-                    if (Sweep(mover, shape, x, y, other->x, other->y, stepX, stepY, kProbeResolution)) return other;
-                }
+                if (Sweep(mover, shape, x, y, other->x, other->y, stepX, stepY, kProbeResolution)) return Met::It;
             }
         }
+        return Met::No;
+    };
+    // Every sprite of the display lists, in their order.
+    auto walk = [&]() -> Sprite* {
+        SpriteWorld& world = GetSpriteWorld();
+        for (std::int32_t i = 0; i < kDisplayListCount; ++i) {
+            NodeList* list = world.DisplayList(i);
+            if (!list) continue;
+            for (node* n = list->First(); !n->IsEnd(); n = n->Next()) {
+                // Display lists hold sprites only (their readers refuse anything else).
+                auto* other = static_cast<Sprite*>(n);
+                if (other == this) continue;
+                if (other->priority == kCursorSpritePriority || other->inactive) continue;
+                const Frame* theirs = other->CurrentFrame();
+                if (!theirs) continue;
+                const Rect box =
+                    PlacedBox(theirs->collisionRect[FlipIndexOf(other->flippedX, other->flippedY)], other->x, other->y);
+                if (!RectsOverlap(box, swept)) continue;
+                const Met m = meet(other, theirs);
+                if (m != Met::No) return m == Met::It ? other : nullptr;
+            }
+        }
+        return nullptr;
+    };
+    // During the frame's walk the collision index has every sprite's frame
+    // and box at hand, in the same order.
+    const std::vector<SpriteCollisionIndex::Obstacle>* held = TheSpriteCollisionIndex().Probeable();
+    if (!held) return walk();
+    Sprite* found = nullptr;
+    for (const SpriteCollisionIndex::Obstacle& o : *held) {
+        if (!o.probeable || o.sprite == this || !RectsOverlap(o.probeBox, swept)) continue;
+        const Met m = meet(o.sprite, o.probeFrame);
+        if (m == Met::No) continue;
+        found = m == Met::It ? o.sprite : nullptr;
+        break;
     }
-    return nullptr;
+#ifdef QUORVEL_CHECKS
+    // Check builds: the index found what walking every sprite finds.
+    if (walk() != found) {
+        std::fprintf(stderr,
+                     "sprite collision index out of date for the probe of \"%s\" (a sprite changed without "
+                     "telling the index: use Sprite's setters)\n",
+                     GetName());
+        std::abort();
+    }
+#endif
+    return found;
 }
 
 bool Sprite::ProbeMap(float unitX, float unitY, float stepX, float stepY) {

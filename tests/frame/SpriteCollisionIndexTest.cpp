@@ -5,7 +5,9 @@
 // and bouncing sprites, inactive and not collidable ones, the cursor sprite,
 // sprites moved, made and removed by behaviours, a crowd) runs a few frames
 // both ways: every sprite's touched lists, time of impact, contact surface,
-// position and direction agree after every frame.
+// position and direction agree after every frame. So do the walkers' probes
+// made during the walk (which the index serves too): what each finds, in every
+// direction, by name and by any sprite, in box and shape mode.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -54,6 +56,8 @@ struct Case {
 };
 
 std::map<std::string, std::function<void(Sprite&)>> Behaviours;
+// What the probes of this frame found.
+std::string ProbeLog;
 
 void RunBehaviour(node* owner) {
     auto* s = static_cast<Sprite*>(owner);
@@ -155,11 +159,14 @@ protected:
                 for (const Sprite* t : s.touchedSprites) out << " " << (t ? t->GetName() : "-");
                 out << " shapes " << s.spriteContactShapes.size() << "/" << s.hitFrameShapes.size() << "\n";
             }
+        out << ProbeLog;
+        ProbeLog.clear();
         return out.str();
     }
 
     std::vector<std::string> Run(const Case& c, bool indexed, int frames) {
         TheSpriteCollisionIndex().SetEnabled(indexed);
+        ProbeLog.clear();
         Build(c);
         std::vector<std::string> records;
         for (int f = 0; f < frames; ++f) {
@@ -277,6 +284,92 @@ std::vector<SpriteSetup> MovedByOthers() {
     return s;
 }
 
+// A walker's look around: every direction, near and far, for any sprite and
+// for rocks only.
+void LookAround(Sprite& s) {
+    for (std::uint32_t direction = 0; direction < 4; ++direction)
+        for (std::uint32_t distance : {2u, 24u})
+            for (const char* name : {static_cast<const char*>(nullptr), "rock"}) {
+                const Sprite* found = s.RayTestSprites(direction, distance, name);
+                ProbeLog += std::string(s.GetName()) + " looks " + std::to_string(direction) + "/" +
+                            std::to_string(distance) + (name ? " for rocks" : "") + ": " +
+                            (found ? found->GetName() : "-") + "\n";
+            }
+}
+
+// Walkers among rocks (some with shapes, some without), drifters that are
+// not collidable, an inactive sprite and the cursor sprite; a keeper moves
+// rocks and drifters with the setters, hides and shows one, and changes
+// another's picture, early in the walk. Behind the keeper a queue of walkers
+// closes up, each looking at the one that stepped just before it, and the
+// keeper moves the queue's first walker; it also moves a post (which stands
+// and looks around in a later list) and looks around for it, before a
+// passer goes by the post.
+std::vector<SpriteSetup> Walkers() {
+    std::vector<SpriteSetup> s;
+    Random r;
+    r.SetSeed(5);
+    for (int i = 0; i < 24; ++i) {
+        SpriteSetup rock = At("rock", static_cast<float>(40 + r.NextInt(kWidth - 80)),
+                              static_cast<float>(40 + r.NextInt(kHeight - 80)));
+        rock.list = 1 + i % 7;
+        if (i % 3 == 0) rock = Shaped(rock);
+        s.push_back(rock);
+    }
+    for (int i = 0; i < 10; ++i) {
+        SpriteSetup walker = Moving(("walker" + std::to_string(i)).c_str(), static_cast<float>(r.NextInt(kWidth - 40)),
+                                    static_cast<float>(r.NextInt(kHeight - 40)), static_cast<float>(r.NextInt(3) - 1),
+                                    static_cast<float>(r.NextInt(3) - 1), static_cast<float>(1 + r.NextInt(6)));
+        walker.list = i % 4 == 0 ? 9 : 0;
+        if (i % 2 == 1) walker = Shaped(walker);
+        walker.behaviour = LookAround;
+        s.push_back(walker);
+    }
+    for (int i = 0; i < 4; ++i) {
+        SpriteSetup drifter = Moving(("drifter" + std::to_string(i)).c_str(), static_cast<float>(100 + 120 * i), 240, 0,
+                                     i % 2 ? 1.0f : -1.0f, 5);
+        drifter.collidable = 0;
+        drifter.list = 3;
+        s.push_back(drifter);
+    }
+    SpriteSetup asleep = At("asleep", 320, 200);
+    asleep.inactive = 1;
+    s.push_back(asleep);
+    SpriteSetup cursor = At("cursor", 330, 210);
+    cursor.priority = kCursorSpritePriority;
+    s.push_back(cursor);
+    SpriteSetup keeper = At("keeper", 5, 5);
+    keeper.list = 0;
+    keeper.priority = 1;
+    keeper.collidable = 0;
+    int frame = 0;
+    keeper.behaviour = [frame](Sprite&) mutable {
+        ++frame;
+        SpriteRef("drifter1")->SetPosition(static_cast<float>(100 + 37 * frame), static_cast<float>(60 + 29 * frame));
+        SpriteRef("rock")->SetPosition(static_cast<float>(300 + 11 * frame), 150);
+        if (frame == 2) SpriteRef("asleep")->SetInactive(0);
+        if (frame == 4) SpriteRef("asleep")->SetInactive(1);
+        if (frame == 3) SpriteRef("drifter2")->SetSpriteData(kThin);
+        SpriteRef("queue0")->SetPosition(static_cast<float>(40 + 9 * frame), 400);
+        SpriteRef("post")->SetPosition(static_cast<float>(300 + 3 * frame), 330);
+        LookAround(*SpriteRef("post"));
+    };
+    s.push_back(keeper);
+    SpriteSetup post = At("post", 300, 330);
+    post.list = 6;
+    post.behaviour = LookAround;
+    s.push_back(post);
+    s.push_back(InList(Moving("passer", 290, 366, 0, -1, 3), 5));
+    for (int i = 0; i < 8; ++i) {
+        SpriteSetup walker = Moving(("queue" + std::to_string(i)).c_str(), static_cast<float>(60 + 36 * i), 400, 1, 0,
+                                    static_cast<float>(1 + (7 - i) % 4));
+        walker.list = 0;
+        walker.behaviour = LookAround;
+        s.push_back(walker);
+    }
+    return s;
+}
+
 const Case kCases[] = {
     {"two at rest, overlapping", {At("a", 100, 100), InList(At("b", 120, 110), 4)}},
     {"two at rest, apart, and one at rest beside a mover", {At("a", 100, 100), At("b", 300, 100), Moving("m", 500, 100, -1, 0, 3)}},
@@ -321,6 +414,7 @@ const Case kCases[] = {
      }()},
     {"sprites moved, made and removed by another's behaviour", MovedByOthers()},
     {"a crowd over every list", Crowd()},
+    {"walkers probing among rocks, drifters, the inactive and the cursor sprite", Walkers()},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SpriteCollisionIndexTest, testing::ValuesIn(kCases),
