@@ -10,7 +10,9 @@
 //   background, in the engine's frame (update, draw, headless present) and
 //   with SDL's keyed SDL_BlitSurface and its software renderer drawing the
 //   same pixels over the same background, presenting as the engine's
-//   headless present does (the picture stays where it was drawn).
+//   headless present does (the picture stays where it was drawn). The
+//   engine draws into a back buffer of its own layout (rows set apart) that
+//   does not remember what it drew; SDL into the surface SDL makes.
 // - BM_Particles/<n>: n particles that bounce off a map's shapes, in the
 //   engine's frame.
 // - BM_SpriteRatios: the 1000-sprite frame against both SDL paths and the
