@@ -6,8 +6,9 @@
 // reach, in display-list order, with the box and frame computed once.
 //
 // The same record of every sprite of the display lists serves the walkers'
-// probes, which may meet any sprite that is active, not the cursor sprite and
-// has a frame, on whatever map, by its box in its own map's coordinates.
+// probes, which may meet any sprite that is not inactive, not the cursor
+// sprite and has a frame, on whatever map, by its box in its own map's
+// coordinates.
 //
 // The index follows what changes during the walk: a sprite that moves,
 // animates, flips or changes its map or flags tells it (Sprite's setters and
@@ -33,8 +34,8 @@ public:
         bool active = false;           // can be met at all
         const Frame* frame = nullptr;  // its current frame
         Rect box;                      // its placed collision box, world coordinates
-        // What a probe may meet: active, not the cursor sprite, with a frame
-        // (probeFrame), at probeBox in its own map's coordinates.
+        // What a probe may meet: not inactive, not the cursor sprite, with a
+        // frame (probeFrame), at probeBox in its own map's coordinates.
         bool probeable = false;
         const Frame* probeFrame = nullptr;
         Rect probeBox;
