@@ -23,27 +23,22 @@ constexpr std::int32_t kJoinGap = 32;
 
 // Copies n pixels between storages that do not overlap; long copies through
 // memcpy, short ones inline as blocks of 8 (or 4) pixels, the last block
-// ending at the last pixel (it may cover pixels copied already).
-// (Vector types, so that a machine with 32-byte registers moves a block in
-// one load and one store.)
-using Block8 = std::uint32_t __attribute__((vector_size(32), aligned(4), may_alias));
-using Block4 = std::uint32_t __attribute__((vector_size(16), aligned(4), may_alias));
+// ending at the last pixel (it may cover pixels copied already). A fixed-size
+// memcpy is one unaligned load and store of a vector register (32 bytes with
+// AVX2); rows start at any pixel, so no block may assume alignment.
 inline void CopyPixels(std::uint32_t* dst, const std::uint32_t* src, std::size_t n) {
     if (n >= 64) {
         std::memcpy(dst, src, n * sizeof(std::uint32_t));
         return;
     }
     if (n >= 8) {
-        for (std::size_t i = 0; i + 8 < n; i += 8)
-            *reinterpret_cast<Block8*>(dst + i) = *reinterpret_cast<const Block8*>(src + i);
-        *reinterpret_cast<Block8*>(dst + n - 8) = *reinterpret_cast<const Block8*>(src + n - 8);
+        for (std::size_t i = 0; i + 8 < n; i += 8) std::memcpy(dst + i, src + i, 8 * sizeof(std::uint32_t));
+        std::memcpy(dst + n - 8, src + n - 8, 8 * sizeof(std::uint32_t));
         return;
     }
     if (n >= 4) {
-        const Block4 head = *reinterpret_cast<const Block4*>(src);
-        const Block4 tail = *reinterpret_cast<const Block4*>(src + n - 4);
-        *reinterpret_cast<Block4*>(dst) = head;
-        *reinterpret_cast<Block4*>(dst + n - 4) = tail;
+        std::memcpy(dst, src, 4 * sizeof(std::uint32_t));
+        std::memcpy(dst + n - 4, src + n - 4, 4 * sizeof(std::uint32_t));
         return;
     }
     for (std::size_t i = 0; i < n; ++i) dst[i] = src[i];
