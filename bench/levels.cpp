@@ -3,7 +3,9 @@
 //
 // - BM_Level/<name>: every level of the game, started headless as the
 //   program starts it (QUORVEL_LEVEL) over the embedded content, one frame
-//   per iteration after its fade-in. "Network" runs with a stand-in session
+//   per iteration: the first kLevelFrames frames after its fade-in, the same
+//   frames in every run (a level's frames cost more in some moments than in
+//   others, as when the opening's slides rise). "Network" runs with a stand-in session
 //   behind the engine's network service that has every player's input at
 //   once, so that its frames run as they do in a game between two machines.
 // - BM_Sprites/<side>/<n>: n colour-keyed 32 x 32 sprites over a full-screen
@@ -208,6 +210,9 @@ const char* const kLevels[] = {"Opening",          "Menu",           "Main_Game"
                                "End_Game_Lose100", "End_Game_Surv100", "End_Game_Hax",    "instruct1",
                                "instruct2",        "instruct3",      "instruct4",       "instruct5",
                                "instruct6",        "story",          "halloffameinfo"};
+
+// A minute of the level at 60 frames a second.
+constexpr int kLevelFrames = 3600;
 
 void BM_Level(benchmark::State& state, const std::string& level) {
     GameRun run(level);
@@ -479,6 +484,7 @@ void BM_Particles(benchmark::State& state) {
     for (const char* level : kLevels)
         benchmark::RegisterBenchmark((std::string("BM_Level/") + level).c_str(),
                                      [name = std::string(level)](benchmark::State& s) { BM_Level(s, name); })
+            ->Iterations(kLevelFrames)
             ->UseManualTime()
             ->Unit(benchmark::kMicrosecond);
     for (const char* side : {"Engine", "SdlBlit", "SdlRenderer"}) {

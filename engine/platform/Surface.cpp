@@ -23,22 +23,31 @@ constexpr std::int32_t kJoinGap = 32;
 
 // Copies n pixels between storages that do not overlap; long copies through
 // memcpy, short ones inline as blocks of 8 (or 4) pixels, the last block
-// ending at the last pixel (it may cover pixels copied already). A fixed-size
-// memcpy is one unaligned load and store of a vector register (32 bytes with
-// AVX2); rows start at any pixel, so no block may assume alignment.
+// ending at the last pixel (it may cover pixels copied already). A block goes
+// through a vector local, so that a machine with 32-byte registers moves it
+// in one load and one store (a plain 32-byte memcpy is split in halves);
+// rows start at any pixel, so the copies in and out assume no alignment.
+using Block8 = std::uint32_t __attribute__((vector_size(32)));
+using Block4 = std::uint32_t __attribute__((vector_size(16)));
+template <typename Block>
+inline void CopyBlock(std::uint32_t* dst, const std::uint32_t* src) {
+    Block b;
+    std::memcpy(&b, src, sizeof b);
+    std::memcpy(dst, &b, sizeof b);
+}
 inline void CopyPixels(std::uint32_t* dst, const std::uint32_t* src, std::size_t n) {
     if (n >= 64) {
         std::memcpy(dst, src, n * sizeof(std::uint32_t));
         return;
     }
     if (n >= 8) {
-        for (std::size_t i = 0; i + 8 < n; i += 8) std::memcpy(dst + i, src + i, 8 * sizeof(std::uint32_t));
-        std::memcpy(dst + n - 8, src + n - 8, 8 * sizeof(std::uint32_t));
+        for (std::size_t i = 0; i + 8 < n; i += 8) CopyBlock<Block8>(dst + i, src + i);
+        CopyBlock<Block8>(dst + n - 8, src + n - 8);
         return;
     }
     if (n >= 4) {
-        std::memcpy(dst, src, 4 * sizeof(std::uint32_t));
-        std::memcpy(dst + n - 4, src + n - 4, 4 * sizeof(std::uint32_t));
+        CopyBlock<Block4>(dst, src);
+        CopyBlock<Block4>(dst + n - 4, src + n - 4);
         return;
     }
     for (std::size_t i = 0; i < n; ++i) dst[i] = src[i];
@@ -142,6 +151,9 @@ constexpr std::int32_t kBandRows = 32;
 // followed (the next cover is drawn whole): following more costs more than
 // it saves.
 constexpr std::size_t kMaxAreas = 256;
+// A pending area's part beside a drawing is followed on its own from this
+// many pixels (about a 32 x 32 sprite): smaller, it is put back at once.
+constexpr std::int64_t kRestWorthFollowing = 1024;
 
 bool Meet(const Rect& a, const Rect& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
@@ -273,6 +285,41 @@ void Surface::PutBack(const Remembered& r, const Rect& a) {
     }
 }
 
+void Surface::PutBackUnder(Remembered& r, const Rect& a, bool opaque) {
+    // Rests are added once the walk over the bands is done.
+    Rect rests[4 * 8];
+    int restCount = 0;
+    r.pending.ForEachMeeting(a, [&](Area& p) {
+        const Rect inner{std::max(p.rect.left, a.left), std::max(p.rect.top, a.top), std::min(p.rect.right, a.right),
+                         std::min(p.rect.bottom, a.bottom)};
+        Rect parts[4];
+        int n = 0;
+        if (p.rect.top < inner.top) parts[n++] = Rect{p.rect.left, p.rect.top, p.rect.right, inner.top};
+        if (p.rect.bottom > inner.bottom) parts[n++] = Rect{p.rect.left, inner.bottom, p.rect.right, p.rect.bottom};
+        if (p.rect.left < inner.left) parts[n++] = Rect{p.rect.left, inner.top, inner.left, inner.bottom};
+        if (p.rect.right > inner.right) parts[n++] = Rect{inner.right, inner.top, p.rect.right, inner.bottom};
+        if (!opaque) PutBack(r, inner);
+        // A small rest costs less to put back now than to follow; so does
+        // any rest once the pending areas are many.
+        const bool follow = AreaOf(p.rect) - AreaOf(inner) >= kRestWorthFollowing &&
+                            r.pending.list.size() + static_cast<std::size_t>(restCount + n) <= kMaxAreas &&
+                            restCount + n <= static_cast<int>(std::size(rests));
+        for (int i = 0; i < n; ++i) {
+            if (follow) rests[restCount++] = parts[i];
+            else PutBack(r, parts[i]);
+        }
+        r.pending.Kill(p);
+        --pendingAreas_;
+    });
+    for (int i = 0; i < restCount; ++i) {
+        // Only put back: it shows nothing a drawing could find again.
+        Area rest;
+        rest.rect = rests[i];
+        r.pending.Add(rest);
+        ++pendingAreas_;
+    }
+}
+
 void Surface::Forget(Remembered& record) {
     if (!record.storage) return;
     // What still shows the last frame is put back first.
@@ -330,16 +377,12 @@ void Surface::Noted(const Rect* area) const {
                      std::min(area->bottom, height_)};
         if (a.left >= a.right || a.top >= a.bottom) continue;
         // What the last frame kept under it is put back before it is drawn.
-        r.pending.ForEachMeeting(a, [&](Area& p) {
-            PutBack(r, p.rect);
-            r.pending.Kill(p);
-            --pendingAreas_;
-        });
+        PutBackUnder(r, a, false);
         AddChanged(r, a, nullptr);
     }
 }
 
-bool Surface::Shows(const Kept& what, const Rect& area) {
+bool Surface::Shows(const Kept& what, const Rect& area, bool opaque) {
     Remembered* record = nullptr;
     if (remembered_ && this == rememberer && !borrower_ && !lender_) {
         Remembered* records = Records();
@@ -357,7 +400,7 @@ bool Surface::Shows(const Kept& what, const Rect& area) {
     // (which would have put it back): it shows already.
     Area* same = nullptr;
     record->pending.ForEachMeeting(a, [&](Area& p) {
-        if (!same && p.rect == a && p.what == what) same = &p;
+        if (!same && p.kept && p.rect == a && p.what == what) same = &p;
     });
     if (same) {
         record->pending.Kill(*same);
@@ -365,14 +408,17 @@ bool Surface::Shows(const Kept& what, const Rect& area) {
         AddChanged(*record, a, &what);
         return true;
     }
+    // What an opaque drawing covers whole is hidden: its area is the
+    // drawing's now. Any other area it meets keeps it from being kept.
     bool alone = true;
-    record->changed.ForEachMeeting(a, [&](Area&) { alone = false; });
-    spans_.reset();
-    record->pending.ForEachMeeting(a, [&](Area& p) {
-        PutBack(*record, p.rect);
-        record->pending.Kill(p);
-        --pendingAreas_;
+    record->changed.ForEachMeeting(a, [&](Area& c) {
+        if (opaque && Contains(a, c.rect))
+            record->changed.Kill(c);
+        else
+            alone = false;
     });
+    spans_.reset();
+    PutBackUnder(*record, a, opaque);
     AddChanged(*record, a, alone ? &what : nullptr);
     if (alone && what.source) what.source->keptSource_ = true;
     return false;
@@ -680,26 +726,28 @@ void Surface::Blit(std::int32_t dx, std::int32_t dy, const Surface& src, const R
     const std::uint32_t* const srcPixels = src.Pixels();
     auto sourceRow = [&](std::int32_t y) { return s.top + (o.mirrorUpDown ? h - 1 - y : y); };
 
+    // Whether the blit leaves no pixel of its destination as it was: a
+    // plain copy always, a keyed one when every row drawn lies in one
+    // opaque span of the source.
+    auto opaque = [&] {
+        if (!keyed) return true;
+        if (!spans) return false;
+        const std::int32_t a = s.left + x0, b = s.left + x1;
+        for (std::int32_t y = y0; y < y1; ++y) {
+            const std::int32_t sy = sourceRow(y);
+            const std::uint32_t first = spans->rowStart[sy], last = spans->rowStart[sy + 1];
+            bool whole = false;
+            for (std::uint32_t k = first; k < last && !whole; ++k) {
+                const Span& sp = spans->spans[k];
+                whole = !sp.mixed && sp.begin <= a && sp.end >= b;
+            }
+            if (!whole) return false;
+        }
+        return true;
+    };
     // A blit over the whole surface that leaves no pixel as it was makes a
     // lent picture needless.
-    bool covers = dx + x0 == 0 && dy + y0 == 0 && dx + x1 == width_ && dy + y1 == height_;
-    if (covers && keyed) {
-        if (!spans) {
-            covers = false;
-        } else {
-            const std::int32_t a = s.left + x0, b = s.left + x1;
-            for (std::int32_t y = y0; y < y1 && covers; ++y) {
-                const std::int32_t sy = sourceRow(y);
-                const std::uint32_t first = spans->rowStart[sy], last = spans->rowStart[sy + 1];
-                bool whole = false;
-                for (std::uint32_t k = first; k < last && !whole; ++k) {
-                    const Span& sp = spans->spans[k];
-                    whole = !sp.mixed && sp.begin <= a && sp.end >= b;
-                }
-                covers = whole;
-            }
-        }
-    }
+    const bool covers = dx + x0 == 0 && dy + y0 == 0 && dx + x1 == width_ && dy + y1 == height_ && opaque();
     if (covers && !keyed && !o.mirrorLeftRight && !o.mirrorUpDown && this == rememberer) {
         DrawCover(Cover{&src, s, dx, dy, 0});
         return;
@@ -708,7 +756,7 @@ void Surface::Blit(std::int32_t dx, std::int32_t dy, const Surface& src, const R
         Overwrite();
     } else if (this == rememberer && remembered_) {
         const std::uint32_t look = (keyed ? 1u : 0u) | (o.mirrorLeftRight ? 2u : 0u) | (o.mirrorUpDown ? 4u : 0u);
-        if (Shows(Kept{&src, 0, s, dx, dy, look}, Rect{dx + x0, dy + y0, dx + x1, dy + y1})) return;
+        if (Shows(Kept{&src, 0, s, dx, dy, look}, Rect{dx + x0, dy + y0, dx + x1, dy + y1}, opaque())) return;
     } else {
         ChangeIn(Rect{dx + x0, dy + y0, dx + x1, dy + y1});
     }

@@ -207,6 +207,12 @@ private:
     static const Surface* Rememberer();
     static void Forget(Remembered& record);
     static void PutBack(const Remembered& record, const Rect& area);
+    // Before a drawing over area (clipped): what the last frame left there
+    // is put back. Of a pending area it meets, only the part under the
+    // drawing is put back now, none of it when the drawing is opaque; a
+    // large rest stays pending, to be put back when something else meets
+    // it or the picture is read.
+    static void PutBackUnder(Remembered& record, const Rect& area, bool opaque);
     void PutBackPending() const;
     static void PutBackPending(Remembered& record);
     static void AddChanged(Remembered& record, const Rect& area, const Kept* what);
@@ -214,8 +220,9 @@ private:
     // For a drawing whose pixels over area follow from `what` and the cover
     // under it alone: true when the storage shows it there already;
     // otherwise the area is changed (ChangeIn), and kept in mind if drawn
-    // alone over the cover.
-    bool Shows(const Kept& what, const Rect& area);
+    // alone over the cover. An opaque drawing leaves no pixel of the area
+    // as it was, so what it covers need not be put back first.
+    bool Shows(const Kept& what, const Rect& area, bool opaque = false);
     // Kept drawings from this surface are no longer what they were.
     void KeptSourceChanges() const;
     // Any remembered picture is known; areas wait to be put back.

@@ -82,7 +82,10 @@ int RunLevelInWindow(std::int32_t level) {
     GameCallbacks.OnEngineReady = &ReadyThenRequestLevel;
     GameCallbacks.OnEngineShutdown = &NoteLevelThenShutdown;
     const int status = RunApplication({});
-    if (status != 0) return kRunFailed;
+    if (status != 0) {
+        std::fprintf(stderr, "level %d: the program returned %d\n", level + 1, status);
+        return kRunFailed;
+    }
     if (endedSwitching) return kStillSwitching;
     if (!endedOnWantedLevel) return kOtherLevel;
     return 0;
@@ -119,7 +122,7 @@ struct LevelRun {
 };
 
 void StartLevelRun(LevelRun& run) {
-    const pid_t child = ::fork();
+    const pid_t child = testsupport::ForkFlushed();
     if (child != 0) {
         run.child = child;
         return;

@@ -97,7 +97,7 @@ TEST(SdlFileDialogs, EscapeCancelsAndATypedNameIsTheAnswerUnderXvfb) {
     std::string why;
     if (!server.Start(&why)) GTEST_SKIP() << why;
     TempDir dir;
-    const pid_t child = ::fork();
+    const pid_t child = testsupport::ForkFlushed();
     ASSERT_GE(child, 0);
     if (child == 0) {
         // The child ends with _exit: the X libraries' lasting allocations are

@@ -117,19 +117,43 @@ class SurfaceRemember : public ::testing::Test {
 protected:
     SurfaceRemember()
         : map_(Picture(kW, kH, 1)), other_(Picture(kW, kH, 2)), ball_(Sprite(12, 0x00208040)),
-          block_(Picture(20, 14, 3)), font_(platform::Font::Create(Arial(-14))) {}
+          block_(Picture(20, 14, 3)), dot_(Picture(4, 4, 6)), slide_(Opaque(120, 70, 4)), card_(Opaque(60, 40, 5)),
+          font_(platform::Font::Create(Arial(-14))) {
+        // The card has a key-coloured pixel: drawn keyed, it is not opaque.
+        card_.SetPixel(30, 20, kKey);
+    }
+
+    // A picture with a key but no pixel of the key colour: drawn keyed, it
+    // covers its whole box, as a slide or a card of a show does.
+    static Surface Opaque(int w, int h, std::uint32_t seed) {
+        Surface s = Picture(w, h, seed);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (s.PixelAt(x, y) == kKey) s.SetPixel(x, y, 0);
+        s.SetColorKey(platform::ColorrefFromPixel(kKey));
+        return s;
+    }
 
     // A scene of a page or a board: mostly the same from frame to frame.
     Scene Frame(std::mt19937& r, int frame) {
         Scene s;
         s.cover = &map_;
         s.sprites.push_back({&block_, 30, 40, false});
+        // Now and then a dot in the corner of the ball's box, which the keyed ball leaves in view.
+        if (frame % 5 < 2) s.sprites.push_back({&dot_, 100, 20, false});
         s.sprites.push_back({&ball_, 100, 20, true});
+        // Moving pictures that cover their boxes, in and out of view, over
+        // one another and under the texts, keyed or not.
+        const bool keyedSlide = frame / 50 % 2 == 0;
+        s.sprites.push_back({&slide_, frame * 3 % (kW + 140) - 130, 20 + frame / 4 % 30, keyedSlide});
+        s.sprites.push_back({&slide_, frame * 3 % (kW + 140) - 10, 60 - frame / 3 % 40, !keyedSlide});
+        if (frame / 20 % 3 != 0) s.sprites.push_back({&card_, 40 + frame % 50, 30 + frame / 2 % 60, frame % 7 < 4});
         s.texts.push_back({8, 90, "STATIC TEXT", 0x00FFFFFF});
         s.texts.push_back({70, 60, "score " + std::to_string(frame / 3), 0x0000FFFF});
         if (r() % 4 == 0) s.texts.push_back({20, 10, "blink", 0x00FF0000});
         if (r() % 3 == 1) s.sprites.push_back({&ball_, 14, 84, true});  // under the static text now and then
         s.over.push_back({&ball_, static_cast<int>(r() % (kW + 20)) - 10, static_cast<int>(r() % (kH + 20)) - 10, true});
+        if (frame / 30 % 2 == 1) s.over.push_back({&slide_, 200 - frame % 90, frame % 13 == 0 ? 50 : 52, true});
         if (r() % 3 == 0) s.over.push_back({&ball_, 64, 86, true});  // over the static text now and then
         switch (r() % 10) {
             case 0: s.fills.push_back(Rect{static_cast<int>(r() % kW), static_cast<int>(r() % kH), 150, 110}); break;
@@ -144,7 +168,7 @@ protected:
         return s;
     }
 
-    Surface map_, other_, ball_, block_;
+    Surface map_, other_, ball_, block_, dot_, slide_, card_;
     std::unique_ptr<platform::Font> font_;
 };
 

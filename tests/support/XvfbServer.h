@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -29,6 +30,14 @@ inline std::string FindProgram(const char* name) {
         start = end + 1;
     }
     return {};
+}
+
+// fork() with the parent's stdio flushed first: a child that flushes before
+// its _exit would otherwise write the parent's pending output once more, out
+// of order in the log.
+inline pid_t ForkFlushed() {
+    std::fflush(nullptr);
+    return ::fork();
 }
 
 // Waits up to timeoutMs for the child; -1 when it did not end (it is then killed).
