@@ -382,7 +382,8 @@ void Surface::Noted(const Rect* area) const {
     }
 }
 
-bool Surface::Shows(const Kept& what, const Rect& area, bool opaque) {
+template <typename Opaque>
+bool Surface::Shows(const Kept& what, const Rect& area, Opaque isOpaque) {
     Remembered* record = nullptr;
     if (remembered_ && this == rememberer && !borrower_ && !lender_) {
         Remembered* records = Records();
@@ -410,6 +411,7 @@ bool Surface::Shows(const Kept& what, const Rect& area, bool opaque) {
     }
     // What an opaque drawing covers whole is hidden: its area is the
     // drawing's now. Any other area it meets keeps it from being kept.
+    const bool opaque = isOpaque();
     bool alone = true;
     record->changed.ForEachMeeting(a, [&](Area& c) {
         if (opaque && Contains(a, c.rect))
@@ -425,7 +427,7 @@ bool Surface::Shows(const Kept& what, const Rect& area, bool opaque) {
 }
 
 std::uint32_t* Surface::PixelsForText(const Rect& box, std::uint64_t drawing, std::uint32_t colour) {
-    if (Shows(Kept{nullptr, drawing, Rect{}, 0, 0, colour}, box)) return nullptr;
+    if (Shows(Kept{nullptr, drawing, Rect{}, 0, 0, colour}, box, [] { return false; })) return nullptr;
     return pixels_.get();
 }
 
@@ -756,7 +758,7 @@ void Surface::Blit(std::int32_t dx, std::int32_t dy, const Surface& src, const R
         Overwrite();
     } else if (this == rememberer && remembered_) {
         const std::uint32_t look = (keyed ? 1u : 0u) | (o.mirrorLeftRight ? 2u : 0u) | (o.mirrorUpDown ? 4u : 0u);
-        if (Shows(Kept{&src, 0, s, dx, dy, look}, Rect{dx + x0, dy + y0, dx + x1, dy + y1}, opaque())) return;
+        if (Shows(Kept{&src, 0, s, dx, dy, look}, Rect{dx + x0, dy + y0, dx + x1, dy + y1}, opaque)) return;
     } else {
         ChangeIn(Rect{dx + x0, dy + y0, dx + x1, dy + y1});
     }

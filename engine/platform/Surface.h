@@ -221,8 +221,10 @@ private:
     // under it alone: true when the storage shows it there already;
     // otherwise the area is changed (ChangeIn), and kept in mind if drawn
     // alone over the cover. An opaque drawing leaves no pixel of the area
-    // as it was, so what it covers need not be put back first.
-    bool Shows(const Kept& what, const Rect& area, bool opaque = false);
+    // as it was, so what it covers need not be put back first: `opaque`
+    // says whether it is, asked only when the drawing is drawn.
+    template <typename Opaque>
+    bool Shows(const Kept& what, const Rect& area, Opaque opaque);
     // Kept drawings from this surface are no longer what they were.
     void KeptSourceChanges() const;
     // Any remembered picture is known; areas wait to be put back.
